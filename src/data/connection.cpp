@@ -1,0 +1,238 @@
+#include "data/connection.h"
+
+#include "platform/text.h"
+
+#include <mysql.h>
+
+#include <QString>
+#include <cstdlib>
+
+namespace kelvos {
+
+namespace {
+
+struct Target {
+    std::string host = "localhost";
+    unsigned port = 3306;
+    std::string socket;
+};
+
+Target parseServer(const std::string &server)
+{
+    Target t;
+    const std::string s = trim(server);
+    if (s.empty())
+        return t;
+    if (s.front() == '/') {
+        t.socket = s;
+        return t;
+    }
+    const auto colon = s.rfind(':');
+    if (colon != std::string::npos && s.find(':') == colon) {
+        t.host = s.substr(0, colon);
+        t.port = unsigned(std::strtoul(s.c_str() + colon + 1, nullptr, 10));
+        if (t.port == 0)
+            t.port = 3306;
+    } else {
+        t.host = s;
+    }
+    return t;
+}
+
+char kindOf(const MYSQL_FIELD &f)
+{
+    switch (f.type) {
+    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE: case MYSQL_TYPE_YEAR:
+        return 'N';
+    case MYSQL_TYPE_DATE: case MYSQL_TYPE_NEWDATE:
+        return 'D';
+    case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_STRING: case MYSQL_TYPE_VAR_STRING: case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_ENUM: case MYSQL_TYPE_SET:
+        return 'C';
+    case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB: case MYSQL_TYPE_BLOB:
+        return 'M';
+    default:
+        return 'U';
+    }
+}
+
+int widthOf(const MYSQL_FIELD &f, char kind)
+{
+    if (kind == 'C' && f.type != MYSQL_TYPE_DATETIME && f.charsetnr != 63)
+        return int(f.length / 4);  // utf8mb4: the length is given in bytes, four per character
+    if (f.type == MYSQL_TYPE_DATETIME)
+        return 19;
+    return int(f.length);
+}
+
+QDate parseDate(const char *s, unsigned long len)
+{
+    if (len < 10)
+        return QDate();
+    const int y = std::atoi(std::string(s, 4).c_str());
+    const int m = std::atoi(std::string(s + 5, 2).c_str());
+    const int d = std::atoi(std::string(s + 8, 2).c_str());
+    if (y == 0 || m == 0 || d == 0)
+        return QDate();
+    return QDate(y, m, d);
+}
+
+Value convert(const MYSQL_FIELD &f, const Column &col, const char *data, unsigned long len)
+{
+    switch (col.kind) {
+    case 'N': return Value(data ? std::strtod(std::string(data, len).c_str(), nullptr) : 0.0);
+    case 'D': return Value(data ? parseDate(data, len) : QDate());
+    case 'C':
+        if (!data)
+            return Value(std::string());
+        return Value(padRight(std::string_view(data, len), size_t(col.width)));
+    default:
+        (void)f;
+        return Value(data ? std::string(data, len) : std::string());
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> Connection::open(const std::string &server, const std::string &user,
+                                             const std::string &password, const std::string &database)
+{
+    std::shared_ptr<Connection> c(new Connection);
+    c->mysql_ = mysql_init(nullptr);
+    if (!c->mysql_) {
+        c->setError(2008, "mysql_init failed");
+        return c;
+    }
+    const Target t = parseServer(server);
+    unsigned timeout = 10;
+    mysql_optionsv(c->mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(c->mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    static const std::string init = std::string("SET SESSION sql_mode='").append(kSessionSqlMode).append("'");
+    mysql_optionsv(c->mysql_, MYSQL_INIT_COMMAND, init.c_str());
+    my_bool noReconnect = 0;
+    mysql_optionsv(c->mysql_, MYSQL_OPT_RECONNECT, &noReconnect);
+    if (!mysql_real_connect(c->mysql_, t.socket.empty() ? t.host.c_str() : nullptr, user.c_str(), password.c_str(),
+                            database.empty() ? nullptr : database.c_str(), t.port,
+                            t.socket.empty() ? nullptr : t.socket.c_str(), CLIENT_MULTI_RESULTS)) {
+        c->setError(mysql_errno(c->mysql_), mysql_error(c->mysql_));
+        mysql_close(c->mysql_);
+        c->mysql_ = nullptr;
+    }
+    return c;
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::close()
+{
+    if (mysql_) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+    }
+}
+
+void Connection::setError(unsigned errnum, std::string text)
+{
+    errorFlag_ = true;
+    errorNumber_ = errnum;
+    errorText_ = std::move(text);
+}
+
+void Connection::clearError()
+{
+    errorFlag_ = false;
+    errorNumber_ = 0;
+    errorText_.clear();
+}
+
+Result Connection::run(std::string_view statement)
+{
+    clearError();
+    if (!mysql_) {
+        setError(2006, "Nincs kapcsolat az SQL szerverrel");
+        return Result::failure(errorText_, errorNumber_);
+    }
+    if (mysql_real_query(mysql_, statement.data(), (unsigned long)statement.size()) != 0) {
+        setError(mysql_errno(mysql_), mysql_error(mysql_));
+        return Result::failure(errorText_, errorNumber_);
+    }
+    Result result;
+    MYSQL_RES *res = mysql_store_result(mysql_);
+    if (res) {
+        const unsigned n = mysql_num_fields(res);
+        MYSQL_FIELD *fields = mysql_fetch_fields(res);
+        std::vector<Column> cols(n);
+        for (unsigned i = 0; i < n; ++i) {
+            cols[i].name = fields[i].name;
+            cols[i].kind = kindOf(fields[i]);
+            cols[i].width = widthOf(fields[i], cols[i].kind);
+        }
+        std::vector<std::vector<Value>> rows;
+        rows.reserve(size_t(mysql_num_rows(res)));
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            unsigned long *lens = mysql_fetch_lengths(res);
+            std::vector<Value> values;
+            values.reserve(n);
+            for (unsigned i = 0; i < n; ++i)
+                values.push_back(convert(fields[i], cols[i], row[i], lens[i]));
+            rows.push_back(std::move(values));
+        }
+        mysql_free_result(res);
+        result = Result::make(std::move(cols), std::move(rows), 0, 0);
+    } else if (mysql_field_count(mysql_) != 0) {
+        setError(mysql_errno(mysql_), mysql_error(mysql_));
+        return Result::failure(errorText_, errorNumber_);
+    } else {
+        result = Result::make({}, {}, mysql_affected_rows(mysql_), mysql_insert_id(mysql_));
+    }
+    // A procedure call leaves a status result behind; drain it so the connection stays usable.
+    while (mysql_more_results(mysql_) && mysql_next_result(mysql_) == 0) {
+        if (MYSQL_RES *extra = mysql_store_result(mysql_))
+            mysql_free_result(extra);
+    }
+    return result;
+}
+
+std::vector<std::string> Connection::databases()
+{
+    std::vector<std::string> out;
+    Result r = run("SHOW DATABASES");
+    for (long i = 1; i <= r.LASTREC(); ++i)
+        out.push_back(huLower(r.GETROW(i).FIELDGET(1).trimmed()));
+    return out;
+}
+
+std::vector<std::string> Connection::tables()
+{
+    std::vector<std::string> out;
+    Result r = run("SHOW TABLES");
+    for (long i = 1; i <= r.LASTREC(); ++i)
+        out.push_back(r.GETROW(i).FIELDGET(1).trimmed());
+    return out;
+}
+
+bool Connection::selectDb(const std::string &name)
+{
+    clearError();
+    if (!mysql_) {
+        setError(2006, "Nincs kapcsolat az SQL szerverrel");
+        return false;
+    }
+    if (mysql_select_db(mysql_, name.c_str()) != 0) {
+        setError(mysql_errno(mysql_), mysql_error(mysql_));
+        return false;
+    }
+    return true;
+}
+
+bool Connection::ping()
+{
+    return mysql_ && mysql_ping(mysql_) == 0;
+}
+
+}  // namespace kelvos

@@ -1,0 +1,9 @@
+#include "data/globals.h"
+
+#include "data/connection.h"
+
+namespace kelvos {
+
+Globals G;
+
+}  // namespace kelvos

@@ -1,0 +1,227 @@
+// The statement function, its retries and the value kinds, against the real server.
+#include "data/connection.h"
+#include "data/globals.h"
+#include "data/sqlfunc.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace kelvos;
+using kelvos::test::scripted;
+
+namespace {
+
+// How often the server received a statement text, from its general log.
+double timesReceived(const std::string &text)
+{
+    auto admin = Connection::open(kelvos::test::serverSocket(), "root", "");
+    Result r = admin->run("SELECT COUNT(*) FROM mysql.general_log WHERE command_type='Query' AND argument="
+                          + sqlQuote(text));
+    return r.GETROW(1).FIELDGET(1).num();
+}
+
+void generalLog(bool on)
+{
+    auto admin = Connection::open(kelvos::test::serverSocket(), "root", "");
+    admin->run(on ? "SET GLOBAL log_output='TABLE', GLOBAL general_log=1" : "SET GLOBAL general_log=0");
+}
+
+struct Kinds : ::testing::Test {
+    kelvos::test::FreshDatabase db;
+    void SetUp() override
+    {
+        SQL("CREATE TABLE k (id INT AUTO_INCREMENT PRIMARY KEY, n DECIMAL(10,2), d DATE, c VARCHAR(8), "
+            "dt DATETIME, t TEXT, ts TIMESTAMP NULL, tm TIME)");
+    }
+};
+
+}  // namespace
+
+TEST_F(Kinds, ValuesComeBackInTheirKinds)
+{
+    ASSERT_FALSE(SQL("INSERT INTO k SET n='12.5', d='2020.06.09', c='ab', dt='2020-06-09 10:11:12', t='long', "
+                     "ts='2021-01-02 03:04:05', tm='10:20:30'").NETERR());
+    ASSERT_FALSE(SQL("INSERT INTO k SET n=NULL, d=NULL, c=NULL").NETERR());
+    Result r = SQL("SELECT n, d, c, dt, t, ts, tm FROM k ORDER BY id");
+    ASSERT_EQ(r.LASTREC(), 2);
+    Row a = r.GETROW(1);
+    EXPECT_EQ(a.FIELDGET(1).num(), 12.5);
+    EXPECT_EQ(a.FIELDGET("D").date(), QDate(2020, 6, 9));
+    EXPECT_EQ(a.FIELDGET("c").str(), "ab      ");  // padded to the column's width
+    EXPECT_EQ(a.FIELDGET("dt").str(), "2020-06-09 10:11:12");
+    EXPECT_EQ(a.FIELDGET("t").str(), "long");
+    EXPECT_EQ(a.FIELDGET("ts").str(), "2021-01-02 03:04:05");
+    EXPECT_EQ(a.FIELDGET("tm").str(), "10:20:30");
+    std::string kinds;
+    for (int i = 1; i <= r.FCOUNT(); ++i)
+        kinds += r.FIELDTYPE(i);
+    EXPECT_EQ(kinds, "NDCCMUU");
+    EXPECT_EQ(r.FIELDLEN(3), 8);
+    Row b = r.GETROW(2);
+    EXPECT_TRUE(b.FIELDGET(1).isNumber());
+    EXPECT_EQ(b.FIELDGET(1).num(), 0);
+    EXPECT_FALSE(b.FIELDGET(2).date().isValid());
+    EXPECT_EQ(b.FIELDGET(3).str(), "");
+    // Rows outside the result give empty values of the column kinds.
+    for (long n : {0L, 3L}) {
+        Row e = r.GETROW(n);
+        EXPECT_EQ(e.FIELDGET(1).num(), 0);
+        EXPECT_TRUE(e.FIELDGET(1).isNumber());
+        EXPECT_EQ(e.FIELDGET(3).str(), "");
+    }
+    EXPECT_TRUE(r.GETROW(1).FIELDGET("nosuch").isNil());
+}
+
+TEST_F(Kinds, QuotedTextIsStoredExactlyAsTyped)
+{
+    const std::string tricky = "O'Brien \\ \"x\"\r\nsor;--\x1a";
+    ASSERT_FALSE(SQL("INSERT INTO k SET t=" + sqlQuote(tricky)).NETERR());
+    ASSERT_FALSE(SQLBE("INS", "k", {{"c", Value("a'b\\")}, {"n", Value(5)}, {"d", Value(QDate())}}).NETERR());
+    Result r = SQL("SELECT t FROM k WHERE t=" + sqlQuote(tricky));
+    ASSERT_EQ(r.LASTREC(), 1);
+    EXPECT_EQ(r.GETROW(1).FIELDGET(1).str(), tricky);
+    Result s = SQL("SELECT c, n, d FROM k WHERE c=" + sqlQuote("a'b\\"));
+    ASSERT_EQ(s.LASTREC(), 1);
+    EXPECT_EQ(s.GETROW(1).FIELDGET("n").num(), 5);
+    EXPECT_FALSE(s.GETROW(1).FIELDGET("d").date().isValid());  // empty date written as NULL
+}
+
+TEST_F(Kinds, InsertIdsBelongToTheInsertThatMadeThem)
+{
+    Result ok = SQL("INSERT INTO k SET c='x'");
+    ASSERT_FALSE(ok.NETERR());
+    EXPECT_GT(ok.insertId(), 0u);
+    EXPECT_EQ(UTOLSO_ID(), std::to_string(ok.insertId()));
+    // A failed insert must not leave the earlier row's id behind.
+    Result bad = SQL("INSERT INTO k SET c='much too long for eight'");
+    EXPECT_TRUE(bad.NETERR());
+    EXPECT_EQ(UTOLSO_ID(), "");
+}
+
+TEST_F(Kinds, RejectedStatementIsSentTwiceAndReported)
+{
+    G.AUSER.login = "tester";
+    generalLog(true);
+    const std::string statement = "SELEC broken_" + db.name();
+    Result r = SQL(statement);
+    generalLog(false);
+    EXPECT_EQ(timesReceived(statement), 2);
+    EXPECT_TRUE(r.NETERR());
+    EXPECT_NE(r.ERROR().find("SQL syntax"), std::string::npos);
+    EXPECT_FALSE(r.NETERR());  // reading the error clears the flag
+    // One reconnect between the two sends, no waits.
+    EXPECT_EQ(scripted().pausedMs, 0);
+    EXPECT_TRUE(scripted().log.contains("hide:image_db_error"));
+    EXPECT_FALSE(scripted().indicators["image_db_error"]);
+}
+
+TEST_F(Kinds, SeveralStatementsInOneTextRunOneByOne)
+{
+    Result r = SQL("INSERT INTO k SET c='a'; INSERT INTO k SET c='b;c'");
+    EXPECT_FALSE(r.NETERR());
+    Result n = SQL("SELECT COUNT(*) FROM k WHERE c IN ('a','b;c')");
+    EXPECT_EQ(n.GETROW(1).FIELDGET(1).num(), 2);
+    // A failing part stops the rest and is not resent.
+    Result bad = SQL("INSERT INTO k SET c='d'; INSERT INTO nosuch SET c='e'; INSERT INTO k SET c='f'");
+    EXPECT_TRUE(bad.NETERR());
+    EXPECT_EQ(SQL("SELECT COUNT(*) FROM k WHERE c='d'").GETROW(1).FIELDGET(1).num(), 1);
+    EXPECT_EQ(SQL("SELECT COUNT(*) FROM k WHERE c='f'").GETROW(1).FIELDGET(1).num(), 0);
+}
+
+TEST_F(Kinds, SqlkeresAndTheUsernamePrelude)
+{
+    SQL("INSERT INTO k SET c='here'");
+    EXPECT_TRUE(SQLKERES("k", "c='here'"));
+    EXPECT_FALSE(SQLKERES("k", "c='gone'"));
+    // Before login no user is announced; after it every statement carries the name.
+    EXPECT_EQ(SQL("SELECT @username").GETROW(1).FIELDGET(1).str(), "");
+    G.AUSER.login = "O'Kelly";
+    EXPECT_EQ(SQL("SELECT @username").GETROW(1).FIELDGET(1).trimmed(), "O'Kelly");
+}
+
+TEST(SqlLost, ReadIsRetriedAfterTheServerDroppedTheConnection)
+{
+    kelvos::test::FreshDatabase db;
+    G.AUSER.login = "tester";
+    const double id = SQL("SELECT CONNECTION_ID()").GETROW(1).FIELDGET(1).num();
+    auto killer = Connection::open(kelvos::test::serverSocket(), "root", "");
+    killer->run("KILL " + NUMTEXT(id));
+    Result r = SQL("SELECT 41+1");
+    ASSERT_FALSE(r.NETERR());
+    EXPECT_EQ(r.GETROW(1).FIELDGET(1).num(), 42);
+}
+
+TEST(SqlLost, WriteOnADeadConnectionIsSentOnceAfterReconnect)
+{
+    kelvos::test::FreshDatabase db;
+    SQL("CREATE TABLE w (id INT AUTO_INCREMENT PRIMARY KEY, c INT)");
+    for (const char *login : {"tester", ""}) {
+        G.AUSER.login = login;
+        const double id = SQL("SELECT CONNECTION_ID()").GETROW(1).FIELDGET(1).num();
+        Connection::open(kelvos::test::serverSocket(), "root", "")->run("KILL " + NUMTEXT(id));
+        EXPECT_FALSE(SQL("INSERT INTO w SET c=1").NETERR()) << "login '" << login << "'";
+    }
+    EXPECT_EQ(SQL("SELECT COUNT(*) FROM w").GETROW(1).FIELDGET(1).num(), 2);
+}
+
+TEST(SqlLost, UnreachableServerGivesAnEmptyErrorResultAfterSixAttempts)
+{
+    G.CSERVER = "/nonexistent/mysqld.sock";
+    G.CUSER = "root";
+    G.CDATABASE = "x";
+    G.AUSER.login = "tester";
+    EXPECT_FALSE(SQL_CONNECT());
+    Result r = SQL("SELECT 1");
+    EXPECT_TRUE(r.NETERR());
+    EXPECT_EQ(r.LASTREC(), 0);
+    EXPECT_EQ(scripted().pausedMs, 6000);  // six waits of one second, not slept in tests
+    EXPECT_EQ(scripted().log.filter("pause:SQL() • Próba:6. ").size(), 1);
+    EXPECT_FALSE(scripted().indicators["image_db_error"]);
+}
+
+TEST(SqlConnect, MissingDatabaseIsReportedAndTheConnectionClosed)
+{
+    kelvos::test::FreshDatabase db;
+    G.CDATABASE = "no_such_db";
+    SQL_LOGOUT();
+    ASSERT_TRUE(SQL_CONNECT());
+    SQL_DATABASE_CONNECT();
+    EXPECT_TRUE(scripted().messages.contains("Adatbázis no_such_db nem létezik!"));
+    EXPECT_EQ(G.OSERVER, nullptr);
+}
+
+TEST(SqlConnect, RefusedLoginReturnsFalseAtOnce)
+{
+    kelvos::test::FreshDatabase db;
+    SQL_LOGOUT();
+    G.CUSER = "nobody";
+    G.CPASSWORD = "wrong";
+    EXPECT_FALSE(SQL_CONNECT());
+    EXPECT_EQ(scripted().pausedMs, 0);
+    EXPECT_EQ(G.OSERVER, nullptr);
+}
+
+TEST(SqlLost, WriteCutOffWhileRunningIsNotResent)
+{
+    kelvos::test::FreshDatabase db;
+    SQL("CREATE TABLE w (id INT AUTO_INCREMENT PRIMARY KEY, c INT)");
+    G.AUSER.login = "tester";
+    const double id = SQL("SELECT CONNECTION_ID()").GETROW(1).FIELDGET(1).num();
+    std::thread killer([id] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Connection::open(kelvos::test::serverSocket(), "root", "")->run("KILL " + NUMTEXT(id));
+    });
+    generalLog(true);
+    const std::string statement = "INSERT INTO w (c) SELECT SLEEP(3) /* " + db.name() + " */";
+    Result r = SQL(statement);
+    killer.join();
+    generalLog(false);
+    EXPECT_TRUE(r.NETERR());
+    EXPECT_EQ(timesReceived(statement), 1);
+    // The program goes on: the next statement reconnects.
+    EXPECT_FALSE(SQL("SELECT 1").NETERR());
+}
