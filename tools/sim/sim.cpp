@@ -1,0 +1,59 @@
+#include "sim.h"
+
+#include <httplib.h>
+
+namespace kelvos::sim {
+
+Sim::Sim(SimConfig config) : config_(std::move(config)), ticketing_(config_.ticketing) {}
+
+Sim::~Sim()
+{
+    stop();
+}
+
+bool Sim::bind()
+{
+    if (!config_.tlsCert.empty() && !config_.tlsKey.empty())
+        server_ = std::make_unique<httplib::SSLServer>(config_.tlsCert.c_str(), config_.tlsKey.c_str());
+    else
+        server_ = std::make_unique<httplib::Server>();
+    if (!server_->is_valid())
+        return false;
+    ticketing_.mount(*server_);
+    if (config_.port == 0) {
+        port_ = server_->bind_to_any_port(config_.host);
+        return port_ > 0;
+    }
+    port_ = config_.port;
+    return server_->bind_to_port(config_.host, config_.port);
+}
+
+bool Sim::start()
+{
+    if (!bind())
+        return false;
+    // The socket already listens, so requests queue up until the thread takes them.
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return true;
+}
+
+bool Sim::run()
+{
+    return bind() && server_->listen_after_bind();
+}
+
+void Sim::stop()
+{
+    if (server_)
+        server_->stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::string Sim::baseUrl() const
+{
+    const bool tls = !config_.tlsCert.empty() && !config_.tlsKey.empty();
+    return std::string(tls ? "https://" : "http://") + config_.host + ":" + std::to_string(port_);
+}
+
+}  // namespace kelvos::sim
