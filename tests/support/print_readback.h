@@ -1,0 +1,95 @@
+#pragma once
+// Reading prints back: the text, word boxes and pixels of PDF files through
+// poppler's command-line tools, and the parts of zipped documents.
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace kelvos::test {
+
+// Output of a command (stdout as UTF-8); empty when it fails.
+inline QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline QString pdfText(const QString &pdf, bool layout = true)
+{
+    QStringList args;
+    if (layout)
+        args << QStringLiteral("-layout");
+    return runTool(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
+}
+
+inline int pdfPages(const QString &pdf)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// A word as pdftotext -bbox places it, in millimetres from the page's top-left corner.
+struct Word {
+    int page;  // 1-based
+    QString text;
+    double left, top, right, bottom;
+};
+
+inline std::vector<Word> pdfWords(const QString &pdf)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression token(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    constexpr double mmPerPoint = 25.4 / 72.0;
+    std::vector<Word> words;
+    int page = 0;
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""));
+        words.push_back({page, text, m.captured(1).toDouble() * mmPerPoint, m.captured(2).toDouble() * mmPerPoint,
+                         m.captured(3).toDouble() * mmPerPoint, m.captured(4).toDouble() * mmPerPoint});
+    }
+    return words;
+}
+
+// The first word with this text (page 0 when there is none).
+inline Word findWord(const std::vector<Word> &words, const QString &text)
+{
+    for (const Word &w : words)
+        if (w.text == text)
+            return w;
+    return {0, {}, 0, 0, 0, 0};
+}
+
+// The first page rendered as a grey-scale picture at `dpi`.
+inline QImage pdfPicture(const QString &pdf, int dpi)
+{
+    const QString prefix = pdf + QStringLiteral(".page");
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                                   QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".pgm"));
+}
+
+// One part of a zipped document (xlsx, docx, odt).
+inline QString zipPart(const QString &archive, const QString &part)
+{
+    return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, part});
+}
+
+}  // namespace kelvos::test
