@@ -6,9 +6,12 @@
 #include "platform/print_printers.h"
 #include "platform/print_qt.h"
 #include "tests/support/print_readback.h"
+#include "tests/support/scripted_ui.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -259,4 +262,28 @@ TEST(Print, TextWidthsComeFromTheEmbeddedFontMetrics)
     Font other = font(10);
     other.name = QStringLiteral("Tahoma");
     EXPECT_TRUE(fontFile(other).endsWith(QStringLiteral("LiberationSans-Regular.ttf")));
+}
+
+TEST(Print, PreviewRunsThroughTheModalRunnerAndShowsEveryPage)
+{
+    QTemporaryDir dir;
+    setPdfFolder(dir.path());
+    Document doc(QStringLiteral("Előnézet"));
+    doc.text(20, 20, "első");
+    doc.newPage();
+    doc.text(20, 20, "második");
+    int previewPages = -1;
+    kelvos::test::scripted().modals.push_back([&previewPages](QDialog &dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("PrintPreview"));
+        if (auto *widget = dialog.findChild<QPrintPreviewWidget *>()) {
+            widget->updatePreview();
+            previewPages = widget->pageCount();
+        }
+        return int(QDialog::Rejected);
+    });
+    const PrintResult result = printDocument(doc, kPdfPrinter, true);
+    setPdfFolder(QString());
+    EXPECT_EQ(previewPages, 2);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(kelvos::test::pdfPages(result.pdfPath), 2);
 }
