@@ -84,7 +84,7 @@ double PRINTLEN(const std::string &text, double size, const QString &font)
     return std::round(print::textWidthMm(QString::fromStdString(text), f) * 100) / 100;
 }
 
-QString CHOOSE_PRINTER()
+QString choosePrinter()
 {
     const PrinterChoice choice = NYOMTATOVAL();
     QDialog dialog;
@@ -171,7 +171,7 @@ QString GRID_NYOMTAT(const QString &title, QWidget *window, const QString &grid)
     const QTableWidget *table = findGrid(window, grid);
     if (!table)
         return {};
-    const QString printer = CHOOSE_PRINTER();
+    const QString printer = choosePrinter();
     if (printer.isEmpty())
         return {};
     const print::Document doc = gridPrintDocument(title, gridHeaders(*table), gridCells(*table));

@@ -28,7 +28,7 @@ double PRINTLEN(const std::string &text, double size, const QString &font = QStr
 
 // Asks for a printer in the window "NyomtatoValaszto" (combo "Nyomtval"):
 // the chosen printer's name, "" when cancelled.
-QString CHOOSE_PRINTER();
+QString choosePrinter();
 
 // Asks for a printer and prints the grid `grid` of `window` with the title.
 // Returns the PDF file's path when printed on the PDF pseudo-printer.

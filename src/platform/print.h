@@ -67,7 +67,7 @@ struct Image {
 struct Barcode {
     double row, col, height;
     QString text;
-    double narrow = 0.33;
+    double narrow = 0.254;  // 10 mil, what common scanners read reliably
     double ratio = 2.5;
 };
 
@@ -104,8 +104,8 @@ public:
     void rule(double row, double col1, double col2, double width = 0.1);
     void rect(double row, double col, double height, double width, bool filled = false, double lineWidth = 0.1);
     void image(double row, double col, double height, double width, const QString &path);
-    void barcode(double row, double col, double height, const QString &text, double narrow = 0.33,
-                 double ratio = 2.5);
+    void barcode(double row, double col, double height, const QString &text, double narrow = Barcode().narrow,
+                 double ratio = Barcode().ratio);
 
 private:
     QString jobName_;

@@ -40,7 +40,7 @@ struct GridWindow {
     }
 };
 
-void choosePrinter(const QString &name)
+void answerPrinterChoice(const QString &name)
 {
     scripted().modals.push_back([name](QDialog &dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("NyomtatoValaszto"));
@@ -113,7 +113,7 @@ TEST(GridPrint, SixtyRowsPrintOnTwoPagesWithTheLayout)
                         QStringLiteral("Z%1").arg(i)});
     GridWindow w({"Név", "Megjegyzés", "Kód"}, rows);
     G.PROGNEV = QStringLiteral("Kelvos-teszt");
-    choosePrinter(print::kPdfPrinter);
+    answerPrinterChoice(print::kPdfPrinter);
 
     const QString pdf = GRID_NYOMTAT(QStringLiteral("Előfizetők"), &w.window, QStringLiteral("Grid1"));
     print::setPdfFolder(QString());

@@ -157,7 +157,9 @@ TEST(Print, BarcodeDecodesFromBothRenderers)
     const int dpi = 400;
     const double dotsPerMm = dpi / 25.4;
     const std::vector<bool> expected = code39Elements("ID000123");
-    const double expectedWidth = code39Bars("ID000123", 0.33, 2.5).back().offset + 0.33;
+    const Barcode defaults{};
+    const double expectedWidth =
+        code39Bars("ID000123", defaults.narrow, defaults.ratio).back().offset + defaults.narrow;
     for (const QString &pdf : {haru, qt}) {
         SCOPED_TRACE(pdf.toStdString());
         const QImage picture = kelvos::test::pdfPicture(pdf, dpi);
