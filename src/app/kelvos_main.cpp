@@ -1,8 +1,20 @@
 // The desktop program.
+//   kelvos                    start: main window, login, desk
+//   kelvos --measure-startup  start without login, print the time until the main window is shown, end
+#include "shell/start.h"
+
 #include <QApplication>
+
+#include <cstring>
 
 int main(int argc, char **argv)
 {
+    kelvos::MainOptions options;  // the clock starts here
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--measure-startup") == 0)
+            options.measureStartup = true;
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName("Kelvos");
+    QApplication::setOrganizationName("Kelvos");
+    return kelvos::MAIN(options);
 }

@@ -38,8 +38,8 @@ struct Globals {
     QStringList CEGTOMB{QString()};
     bool LDEV = false;
     bool LSUDO = false;
-    std::string CSALT;             // from kelvos.ini
-    std::string CPRODDATABASE = "pardeno_prod";  // installation setting deciding LDEV
+    std::string CSALT;             // kelvos.ini [security] csalt
+    std::string CPRODDATABASE = "pardeno_prod";  // kelvos.ini [database] production_name; decides LDEV
     QString CYEARMONTH;
     QStringList BILLINGCYCLE{"Havi", "Kézi", "Időszakos"};
     QStringList KEZBESITES{"Dijbeszedo", "Kihordo", "Posta", "Email", "Egyeb", "Reszletes", "Plusz1", "Plusz2", "SargaCsekk"};
@@ -102,5 +102,16 @@ struct Globals {
 };
 
 extern Globals G;
+
+// Fills the members of G that are installation data from kelvos.ini (same
+// file and rule as installSetting, read in one go): CSALT, the production database name, the outside
+// services' default addresses and logins, the tax authority placeholders and
+// the software block. A missing key is written with its default, so the
+// administrator finds every setting in the file; CSALT gets a fresh random
+// 64-digit lower-case hexadecimal key on the first run. Nothing secret has a
+// compiled-in value. Keys are listed in globals.cpp.
+void loadInstallationSettings();
+// A new random key for CSALT: 32 bytes of OpenSSL's RAND_bytes as 64 lower-case hex digits.
+std::string randomCsalt();
 
 }  // namespace kelvos

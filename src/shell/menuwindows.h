@@ -1,0 +1,16 @@
+#pragma once
+// The windows of the main menu that no Part specifies further: the older
+// group payment entry and the developer trial upload to the tax authority's
+// test endpoint. Each is a window of its own that says what it is for.
+
+namespace kelvos {
+
+// The older group payment entry (window "CsopBefiz"); payments are entered in
+// the bank deposit import ("Csoportos befizetések ÚJ!"), which it leads to.
+void CSOPBEFIZ();
+// Developer trial upload of test invoices (window "Nav3TestUpload").
+void NAV3TESTUPLOAD();
+// Status check of the trial upload (window "CheckNav3TestUpload").
+void CHECKNAV3TESTUPLOAD();
+
+}  // namespace kelvos
