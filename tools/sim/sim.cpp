@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace kelvos::sim {
 
 Sim::Sim(SimConfig config) : config_(std::move(config)), ticketing_(config_.ticketing) {}
@@ -32,9 +34,15 @@ bool Sim::start()
 {
     if (!bind())
         return false;
-    // The socket already listens, so requests queue up until the thread takes them.
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    return true;
+    finished_ = false;
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        finished_ = true;
+    });
+    // stop() only takes effect once the server runs, so start() returns then.
+    while (!server_->is_running() && !finished_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !finished_;
 }
 
 bool Sim::run()

@@ -5,6 +5,7 @@
 
 #include "ticketing.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,6 +50,7 @@ private:
     SimConfig config_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> finished_ = false;
     int port_ = 0;
     TicketingSite ticketing_;
 };
