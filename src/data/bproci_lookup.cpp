@@ -18,9 +18,10 @@ void (*g_logout)() = &SQL_LOGOUT;
 std::string idLiteral(std::string_view id)
 {
     const std::string t = trim(id);
-    if (t.empty() || t.size() > 18 || !NUMERIKUS(t))
+    if (t.empty() || !NUMERIKUS(t))
         return {};
-    return NUMTEXT(double(std::stoll(t)));
+    const size_t first = t.find_first_not_of('0');
+    return first == std::string::npos ? "0" : t.substr(first);
 }
 
 const char *const kAddressJoins = " LEFT JOIN cities ON cities.id=subs.city_id"

@@ -104,10 +104,9 @@ bool postTicket(const std::string &site, http::CookieJar &cookies, const std::st
     return true;
 }
 
-}  // namespace
-
-std::string WORKSHEET_BODY(long long subId, long long locationId, int queueId,
-                           const std::array<std::string, 4> &services, std::string_view story)
+// The ticket post's body, field by field as the site expects it.
+std::string ticketBody(long long subId, long long locationId, int queueId, const std::array<std::string, 4> &services,
+                       std::string_view story)
 {
     std::string body = "Content-Type=application/x-www-form-urlencoded&new=new&eventsource_id=9&ticket_state_id=1"
                        "&dt=&template_id=";
@@ -125,6 +124,8 @@ std::string WORKSHEET_BODY(long long subId, long long locationId, int queueId,
     return body;
 }
 
+}  // namespace
+
 bool CREATE_WORKSHEET(long long subId, long long locationId, int queueId, const std::array<std::string, 4> &services,
                       std::string_view story)
 {
@@ -138,7 +139,7 @@ bool CREATE_WORKSHEET(long long subId, long long locationId, int queueId, const 
     event("Munkalapkezelő szerver: " + site, sub, "hidden");
     http::CookieJar cookies;
     const bool created = login(site, cookies, sub)
-                         && postTicket(site, cookies, sub, WORKSHEET_BODY(subId, locationId, queueId, services, story));
+                         && postTicket(site, cookies, sub, ticketBody(subId, locationId, queueId, services, story));
     ui::WAITOFF();
     return created;
 }

@@ -18,8 +18,4 @@ namespace kelvos {
 bool CREATE_WORKSHEET(long long subId, long long locationId, int queueId, const std::array<std::string, 4> &services,
                       std::string_view story);
 
-// The body of the ticket post, as the site expects it.
-std::string WORKSHEET_BODY(long long subId, long long locationId, int queueId,
-                           const std::array<std::string, 4> &services, std::string_view story);
-
 }  // namespace kelvos

@@ -201,7 +201,7 @@ Response send(const Request &request)
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     curl_off_t connectTime = 0;
     curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectTime);
-    response.connected = connectTime > 0 || response.status > 0;
+    response.connected = connectTime > 0 || !response.statusLine.empty();
     if (code != CURLE_OK)
         response.error = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
     if (request.cookies)
