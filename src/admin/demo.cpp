@@ -16,9 +16,15 @@ namespace demo {
 
 Result Demo::query(const std::string &sql)
 {
-    if (sink)
-        sink->drain();
+    drain();
     return conn->run(sql);
+}
+
+std::string Demo::drain()
+{
+    std::string error = sink ? sink->drain() : std::string();
+    const std::string other = bulk ? bulk->drain() : std::string();
+    return error.empty() ? other : error;
 }
 
 int Demo::productIndex(const std::string &name) const
@@ -499,6 +505,11 @@ std::string loadDemo(const ServerLogin &login, const DatabaseNames &names, const
 
     d.conn->run("SET SESSION unique_checks=0, foreign_key_checks=0");
     d.sink = std::make_unique<Sink>(d.conn);
+    d.conn2 = Connection::open(login.server, login.user, login.password, names.main);
+    if (!d.conn2->errorFlag()) {
+        d.conn2->run("SET SESSION unique_checks=0, foreign_key_checks=0");
+        d.bulk = std::make_unique<Sink>(d.conn2);
+    }
     const long n = options.subscribers;
     d.progressTotal = 16 * n + 4;
 
@@ -513,17 +524,16 @@ std::string loadDemo(const ServerLogin &login, const DatabaseNames &names, const
     if (error.empty())
         error = writeExtras(d);
     if (error.empty())
-        error = d.sink->drain();
+        error = d.drain();
     if (error.empty())
         error = writeSideDatabases(d);
-    const std::string sinkError = d.sink->drain();
+    const std::string sinkError = d.drain();
+    d.bulk.reset();
     d.sink.reset();
     if (error.empty())
         error = sinkError;
     if (!error.empty())
         return "A demó adatok betöltése megszakadt: " + error;
-    d.progressDone = d.progressTotal - 1;
-    d.progress("Kész");
     return {};
 }
 

@@ -232,11 +232,11 @@ std::string writeExtras(Demo &d)
     }
     // The counters hold the last numbers issued.
     if (d.lastInvoiceNumber > 0)
-        d.sink->push("UPDATE rendszer SET Ertek='" + std::to_string(d.lastInvoiceNumber)
-                     + "' WHERE Azonositonev='SzamlaSzam' AND CAST(Ertek AS UNSIGNED) < " + std::to_string(d.lastInvoiceNumber));
+        d.sink->push("UPDATE rendszer SET Ertek=" + sqlQuote(std::to_string(d.lastInvoiceNumber))
+                     + " WHERE Azonositonev='SzamlaSzam' AND CAST(Ertek AS UNSIGNED) < " + std::to_string(d.lastInvoiceNumber));
     if (d.lastPaymentNumber > 0)
-        d.sink->push("UPDATE rendszer SET Ertek='" + std::to_string(d.lastPaymentNumber)
-                     + "' WHERE Azonositonev='BizSzam' AND CAST(Ertek AS UNSIGNED) < " + std::to_string(d.lastPaymentNumber));
+        d.sink->push("UPDATE rendszer SET Ertek=" + sqlQuote(std::to_string(d.lastPaymentNumber))
+                     + " WHERE Azonositonev='BizSzam' AND CAST(Ertek AS UNSIGNED) < " + std::to_string(d.lastPaymentNumber));
 
     collectEvents(d);
     writeEvents(d);
@@ -244,7 +244,7 @@ std::string writeExtras(Demo &d)
     writeRecoveries(d);
     writeRecentLists(d);
     d.progress("Egyéb adatok", long(d.subs.size()));
-    return d.sink->failed() ? d.sink->drain() : std::string();
+    return d.failed() ? d.drain() : std::string();
 }
 
 namespace {
@@ -299,10 +299,17 @@ std::string writeTicketing(Demo &d)
     Result users = conn->run("SELECT id FROM users ORDER BY id");
     if (users.NETERR())
         return users.errorText();
-    if (users.LASTREC() == 0)
-        conn->run("INSERT INTO users (name,email,password) VALUES ('Kovács Andrea','kovacs.andrea@kelvos.example',''),"
-                  "('Szabó Éva','szabo.eva@kelvos.example',''),('Nagy Péter','nagy.peter@kelvos.example',''),"
-                  "('Horváth Gábor','horvath.gabor@kelvos.example',''),('Webes űrlap','web@kelvos.example','')");
+    if (users.LASTREC() == 0) {
+        std::string sql = "INSERT INTO users (name,email,password) VALUES ";
+        const char *staff[][2] = {{"Kovács Andrea", "kovacs.andrea"}, {"Szabó Éva", "szabo.eva"}, {"Nagy Péter", "nagy.peter"},
+                                  {"Horváth Gábor", "horvath.gabor"}, {"Webes űrlap", "web"}};
+        for (size_t i = 0; i < 5; ++i)
+            sql += std::string(i ? "," : "") + "(" + sqlQuote(staff[i][0]) + ","
+                   + sqlQuote(std::string(staff[i][1]) + "@kelvos.example") + ",'')";
+        Result r = conn->run(sql);
+        if (r.NETERR())
+            return r.errorText();
+    }
     const std::vector<long long> staff = referenceIds(*conn, "users", {}, error);
     const std::vector<long long> queues = referenceIds(*conn, "queues", {"Ügyfélszolgálat", "Szerelők", "Hálózat", "Számlázás"}, error);
     const std::vector<long long> states = referenceIds(*conn, "ticket_states", {"új", "nyitott", "folyamatban", "várakozik", "lezárt"}, error);
@@ -388,29 +395,59 @@ std::string writeExternal(Demo &d)
     Result h = conn->run("SELECT COUNT(*) AS n FROM headstations");
     if (h.NETERR() || h.GETROW(1).num("n") > 0)
         return {};  // kept as they are: shared by every database of the server
-    const char *statements[] = {
-        "INSERT INTO headstations (id,name,city) VALUES (1,'Mohács fejállomás','Mohács'),"
-        "(2,'Kozármisleny fejállomás','Kozármisleny'),(3,'Borota fejállomás','Borota'),(4,'Baja fejállomás','Baja')",
-        "INSERT INTO packages (id,name,code,digital,active) VALUES (1,'Alapcsomag','KTV-ALAP',0,1),"
-        "(2,'Családi csomag','KTV-CSALADI',0,1),(3,'Bővített csomag','KTV-BOVITETT',0,1),"
-        "(4,'Szociális csomag','KTV-SZOC',0,1),(11,'Digitális alapcsomag','101',1,1),(12,'HBO csomag','201',1,1),"
-        "(13,'Sport csomag','202',1,1),(14,'Film+ csomag','203',1,1),(15,'HD csomag','204',1,1),"
-        "(16,'Felnőtt csomag','205',1,1)",
-        "INSERT INTO programs (id,name,short_name,broadcaster,active) VALUES (1,'M1','M1','MTVA',1),"
-        "(2,'M2','M2','MTVA',1),(3,'Duna','DUNA','MTVA',1),(4,'RTL','RTL','RTL Magyarország',1),"
-        "(5,'TV2','TV2','TV2 Média',1),(6,'M4 Sport','M4','MTVA',1),(7,'Pécs TV','PTV','Pécsi Kommunikációs Kft.',1),"
-        "(8,'Mohácsi Városi TV','MVTV','Mohács Város',1),(9,'HBO','HBO','HBO Europe',1),(10,'Sport1','SP1','AMC',1),"
-        "(11,'Film+','FILM','TV2 Média',1),(12,'Duna World','DW','MTVA',1)",
-        "INSERT INTO pp_announces (package_id,program_id,headstation_id,position,start_date) VALUES "
-        "(1,1,1,1,'2015-01-01'),(1,2,1,2,'2015-01-01'),(1,3,1,3,'2015-01-01'),(1,4,1,4,'2015-01-01'),"
-        "(1,5,1,5,'2015-01-01'),(1,7,1,6,'2016-03-01'),(1,8,1,7,'2016-03-01'),(2,6,1,8,'2017-01-01'),"
-        "(2,12,1,9,'2017-01-01'),(12,9,1,101,'2019-05-01'),(13,10,1,102,'2019-05-01'),(14,11,1,103,'2019-05-01')",
-    };
-    for (const char *sql : statements) {
-        Result r = conn->run(sql);
-        if (r.NETERR())
-            return "Külső adatbázis: " + r.errorText();
+    Sink sink(conn);
+    {
+        struct Station {
+            int id;
+            const char *name, *city;
+        };
+        static const Station stations[] = {{1, "Mohács fejállomás", "Mohács"}, {2, "Kozármisleny fejállomás", "Kozármisleny"},
+                                           {3, "Borota fejállomás", "Borota"}, {4, "Baja fejállomás", "Baja"}};
+        Batch b(sink, "headstations", "id,name,city");
+        for (const Station &st : stations)
+            b.add(Row().num(st.id).str(st.name).str(st.city).done());
     }
+    {
+        // The channel packages the products point at (channels_package_id).
+        struct Package {
+            int id;
+            const char *name, *code;
+            int digital;
+        };
+        static const Package packages[] = {{1, "Alapcsomag", "KTV-ALAP", 0}, {2, "Családi csomag", "KTV-CSALADI", 0},
+                                           {3, "Bővített csomag", "KTV-BOVITETT", 0}, {4, "Szociális csomag", "KTV-SZOC", 0},
+                                           {11, "Digitális alapcsomag", "101", 1}, {12, "HBO csomag", "201", 1},
+                                           {13, "Sport csomag", "202", 1}, {14, "Film+ csomag", "203", 1},
+                                           {15, "HD csomag", "204", 1}, {16, "Felnőtt csomag", "205", 1}};
+        Batch b(sink, "packages", "id,name,code,digital,active");
+        for (const Package &p : packages)
+            b.add(Row().num(p.id).str(p.name).str(p.code).num(p.digital).num(1).done());
+    }
+    {
+        struct Program {
+            int id;
+            const char *name, *shortName, *broadcaster;
+            int package, position;
+            const char *since;
+        };
+        static const Program programs[] = {
+            {1, "M1", "M1", "MTVA", 1, 1, "2015-01-01"}, {2, "M2", "M2", "MTVA", 1, 2, "2015-01-01"},
+            {3, "Duna", "DUNA", "MTVA", 1, 3, "2015-01-01"}, {4, "RTL", "RTL", "RTL Magyarország", 1, 4, "2015-01-01"},
+            {5, "TV2", "TV2", "TV2 Média", 1, 5, "2015-01-01"}, {6, "M4 Sport", "M4", "MTVA", 2, 8, "2017-01-01"},
+            {7, "Pécs TV", "PTV", "Pécsi Kommunikációs Kft.", 1, 6, "2016-03-01"},
+            {8, "Mohácsi Városi TV", "MVTV", "Mohács Város", 1, 7, "2016-03-01"},
+            {9, "HBO", "HBO", "HBO Europe", 12, 101, "2019-05-01"}, {10, "Sport1", "SP1", "AMC", 13, 102, "2019-05-01"},
+            {11, "Film+", "FILM", "TV2 Média", 14, 103, "2019-05-01"}, {12, "Duna World", "DW", "MTVA", 2, 9, "2017-01-01"}};
+        Batch b(sink, "programs", "id,name,short_name,broadcaster,active");
+        Batch a(sink, "pp_announces", "package_id,program_id,headstation_id,position,start_date");
+        for (const Program &p : programs) {
+            b.add(Row().num(p.id).str(p.name).str(p.shortName).str(p.broadcaster).num(1).done());
+            a.add(Row().num(p.package).num(p.id).num(1).num(p.position).str(p.since).done());
+        }
+    }
+    const std::string error = sink.drain();
+    if (!error.empty())
+        return "Külső adatbázis: " + error;
     return {};
 }
 

@@ -140,12 +140,12 @@ struct Ledger {
                   "create_user,created,madetype,keszites_mod,cities_for_invoices_id,szla_kezbesites,ceg_bankszla,"
                   "HaveToUploadToNAV,UploadedToNAV,NavTransactionId,NavInvoiceStatus,NavValidationResultCode,NavError,"
                   "PdfInvoiceId,NavInvoiceAppearance,NavElectronicInvoiceHash"),
-          lines(*d.sink, "invoices",
+          lines(d.bulkSink(), "invoices",
                 "id,db_time,sub_id,provlocation_id,product_id,biz,jel,tipus,storno,datum,db,ft,afa,cikk,itj,me,forras,"
                 "comment,megj,kerekites,sztelj,szhido,fizmod,nev,nev1,irsz,varos,kerulet,utca,hsz,kozterulet_neve,"
                 "kozterulet_tipusa,hazszam,epulet,lepcsohaz,szint,ajto,hrsz,adoszam,ceg_bankszla,create_user,"
                 "NavLineNatureIndicator,NavLineNumber,NavLineNumberReference,nyomtatva,PrintVersion"),
-          payments(*d.sink, "invoices", "id,db_time,sub_id,biz,jel,tipus,storno,datum,db,ft,megj,kerekites,create_user"),
+          payments(d.bulkSink(), "invoices", "id,db_time,sub_id,biz,jel,tipus,storno,datum,db,ft,megj,kerekites,create_user"),
           nf(*d.sink, "nf_invoices",
              "id,sub_id,provlocation_id,telszam,a_number,description,quantity,unit_price,netto,vat_key,szj_num,"
              "DATE_FROM,DATE_TO,INVOICE_GROUP_1,TARIFF_PACKAGE,szlazva,invoice_biz"),
@@ -726,8 +726,8 @@ std::string writeLedger(Demo &d)
             L.writeRun(runId, c, e.day, cycle, int(selected.size()), made, statusCounts, mode);
         }
         d.progress("Számlák", n);
-        if (d.sink->failed())
-            return d.sink->drain();
+        if (d.failed())
+            return d.drain();
     }
     d.lastInvoiceNumber = L.nextInvoiceNumber;
 
@@ -829,7 +829,7 @@ std::string writeLedger(Demo &d)
     deposits.flush();
     L.payments.flush();
     d.progress("Befizetések", n);
-    return d.sink->failed() ? d.sink->drain() : std::string();
+    return d.failed() ? d.drain() : std::string();
 }
 
 }  // namespace kelvos::admin::demo

@@ -143,6 +143,14 @@ struct Demo {
     QDate today;
     std::shared_ptr<Connection> conn;
     std::unique_ptr<Sink> sink;
+    // A second connection for the biggest tables (ledger lines and payments,
+    // fee items, devices), so that the server inserts on both cores.
+    std::shared_ptr<Connection> conn2;
+    std::unique_ptr<Sink> bulk;
+    Sink &bulkSink() { return bulk ? *bulk : *sink; }
+    bool failed() { return sink->failed() || (bulk && bulk->failed()); }
+    // Waits for both connections; the first error or "".
+    std::string drain();
 
     // Registers.
     std::vector<City> cities;

@@ -449,10 +449,12 @@ struct Generator {
         case Payer::NonPayer: s.fizStatus = s.aktiv == 'L' ? "5" : "4"; break;
         default: s.fizStatus = "1"; break;
         }
+        // The balance carried into the ledger: only who was a subscriber before its first month has one.
         const int opening = rng.weighted({80, 11, 9});
-        if (opening == 1)
+        const bool carried = s.aktiv != 'U' && s.szerzdat < firstOfMonth(today).addMonths(-11);
+        if (carried && opening == 1)
             s.nyitoft = -(long long)rng.range(5, 250) * 100 * kFt;
-        else if (opening == 2)
+        else if (carried && opening == 2)
             s.nyitoft = (long long)rng.range(1, 80) * 100 * kFt;
 
         // Service locations.
@@ -547,7 +549,7 @@ struct DeviceWriter {
 
     explicit DeviceWriter(Demo &demo)
         : d(demo),
-          digits(*d.sink, "digits",
+          digits(d.bulkSink(), "digits",
                  "id,digit_type_id,serial,l_mac,d_mac,provlocation_id,sub_id,ch_date,buy_date,start_date,end_date,"
                  "sold,pin,comment"),
           nodes(*d.sink, "digit_nodes", "id,provlocation_id,sub_id,nodehash"),
@@ -626,7 +628,7 @@ std::string writeSubscribers(Demo &d)
                "fiz_status,ft_status,ugiro_start_date,ugiro_end_date,ugiro_limit,web_pdfcb1,web_pdfcb2,web_pdfcb3,"
                "web_pdfcb4,web_pdfcb5");
     Batch locations(*d.sink, "provlocations", "id,sub_id,provname,city_id,street_id,hsz,oszlop");
-    Batch rates(*d.sink, "rates",
+    Batch rates(d.bulkSink(), "rates",
                 "id,provlocation_id,product_id,sub_id,db,eft,kezdete,lej,huseg_lej,huseg,state,comment,mod_reason,"
                 "modified");
     Batch phones(*d.sink, "phones",
@@ -649,7 +651,7 @@ std::string writeSubscribers(Demo &d)
                 const Product &p = d.product(r.product);
                 const std::string reason = r.lej < d.today && r.lej.year() < 2050 ? "Lejárt díjtétel" : "";
                 rates.add(Row().num(r.id).num(loc.id).num(p.id).num(s.id).num(r.db).dec4(r.eft).date(r.kezdete)
-                              .date(r.lej).date(r.husegLej).num(r.huseg).str(r.huseg ? "hűség" : "")
+                              .date(r.lej).date(r.husegLej).num(r.huseg).str("")
                               .strOrNull(r.comment).str(reason).dateTime(r.kezdete, 9 * 3600 + rng.below(8 * 3600))
                               .done());
                 if (p.group == DIGITAL && p.ext == "101" && !digital) {
@@ -744,7 +746,7 @@ std::string writeSubscribers(Demo &d)
         row.str("");
         phones.add(row.done());
     }
-    return d.sink->failed() ? d.sink->drain() : std::string();
+    return d.failed() ? d.drain() : std::string();
 }
 
 }  // namespace kelvos::admin::demo

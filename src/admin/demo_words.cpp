@@ -173,7 +173,7 @@ Person makePerson(Rng &rng)
         if (rng.chance(0.12))
             name += " " + (p.female ? std::string(rng.pick(femaleNames())) : std::string(rng.pick(maleNames())));
     }
-    if (rng.chance(0.02))
+    if (rng.chance(0.008))
         name = "Dr. " + name;
     p.name = QString::fromStdString(name).left(40).toStdString();
     p.mother = QString::fromStdString(std::string(rng.pick(familyNames())) + " " + rng.pick(femaleNames()))
