@@ -127,18 +127,21 @@ std::string initDb(const ServerLogin &login, const DatabaseNames &names, bool fo
     if (conn->errorFlag())
         return "Nem sikerült csatlakozni a szerverhez: " + conn->errorText();
 
+    // Side databases are shared by every main database on the server; the lock
+    // keeps two simultaneous initialisations from loading them twice, so the
+    // list of databases is read only once it is held.
+    conn->run("SELECT GET_LOCK('kelvos_init_db', 120)");
     const std::vector<std::string> existing = conn->databases();
     const bool mainExists = std::find(existing.begin(), existing.end(), huLower(names.main)) != existing.end();
     if (mainExists && databaseHasTables(*conn, names.main)) {
-        if (!force)
+        if (!force) {
+            conn->run("SELECT RELEASE_LOCK('kelvos_init_db')");
             return "Az adatbázis (" + names.main + ") már tartalmaz táblákat; nem módosítottam semmit. "
                    "Felülírás: --force";
+        }
         conn->run("DROP DATABASE `" + names.main + "`");
     }
 
-    // Side databases are shared by every main database on the server; the lock
-    // keeps two simultaneous initialisations from loading them twice.
-    conn->run("SELECT GET_LOCK('kelvos_init_db', 60)");
     std::string error;
     std::map<std::string, bool> fresh;
     const QString folder = dbFolder();

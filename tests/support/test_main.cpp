@@ -1,6 +1,7 @@
 // Test runner: an offscreen application, the scripted user interface and a
 // private working folder for each test process.
 #include "data/globals.h"
+#include "shell/start.h"
 #include "platform/paths.h"
 #include "tests/support/scripted_ui.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvos::RUNTIMECONVENTIONS();  // tests see the program's language and keyboard rules
     QTemporaryDir home;
     kelvos::setHomeDir(home.path());
     auto ui = std::make_unique<kelvos::test::ScriptedUi>();
