@@ -601,7 +601,11 @@ DepositText depositText(const Demo &d, const Sub &s, const Payment &p, int seq, 
     case SCSEKK: {
         const std::string yymmdd = p.date.toString("yyMMdd").toStdString();
         t.stmId = "P" + rng.digits(15);
-        t.record = imported.toString("yyMMdd").toStdString() + pad(d.companyAccount, 24) + zeros(seq % 1000000, 6)
+        std::string account;
+        for (char c : d.companyAccount)
+            if (c >= '0' && c <= '9')
+                account += c;
+        t.record = imported.toString("yyMMdd").toStdString() + pad(account, 24) + zeros(seq % 1000000, 6)
                    + pad(payerId(s.id), 24, true) + "0" + zeros(ft, 9) + zeros(7000 + rng.below(900), 4) + yymmdd
                    + "01" + "001" + zeros(seq, 8) + "31" + t.stmId + ymd(imported) + ymd(p.date);
         t.file += "SCS" + imported.toString("MMdd").toStdString() + ".CHQ";
@@ -629,9 +633,12 @@ DepositText depositText(const Demo &d, const Sub &s, const Payment &p, int seq, 
                                     : remittance,
                  140);  // remittance
         r += pad("", 140);                                                        // payee's bank
+        // The operator's own account at the bank the statement comes from.
+        const int bank = p.kind == BOLYI ? 1 : (p.kind == MOHACS ? 2 : (p.kind == MECSEK ? 3 : (p.kind == BOROTA ? 4 : 0)));
+        const std::string own = size_t(bank) < d.banks.size() ? d.banks[size_t(bank)].account : std::string();
         r += pad("KELVOS KABEL KFT.", 140);                                       // payee's name
-        r += pad("", 34);                                                         // payee's account
-        r += zeros(seq % 1000000, 6) + pad("", 8) + pad("", 24) + "HUF" + zeros(ft * 100, 16) + ymd(p.date);
+        r += pad(own, 34);                                                        // payee's account
+        r += zeros(seq % 1000000, 6) + pad("", 8) + pad(own, 24) + "HUF" + zeros(ft * 100, 16) + ymd(p.date);
         r += pad("", 24) + pad("", 3) + pad("", 16) + pad("", 8) + pad("", 7);
         t.record = r;
         t.file += std::string(p.kind == OTP ? "OTP" : "KIV") + ymd(imported) + (p.kind == OTP ? ".STM" : ".stm");
