@@ -21,6 +21,9 @@
 --   * "storno" is ' ' (live) by default and 'F' for a voided document.
 
 -- @database main
+-- The session rules every statement of the program runs under (the program's
+-- connections set the same): values that do not fit are refused, not cut.
+SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';
 
 -- ---------------------------------------------------------------------------
 -- Settings, users, event log
