@@ -24,7 +24,7 @@ FreshDatabase::FreshDatabase()
     name_ = "kt_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     admin::DatabaseNames names;
     names.main = name_;
-    const std::string error = admin::initDb({serverSocket(), "root", ""}, names, true);
+    const std::string error = admin::initDb({serverSocket(), "root", ""}, names, false);
     if (!error.empty())
         ADD_FAILURE() << "initDb: " << error;
     G.CSERVER = serverSocket();
