@@ -156,11 +156,7 @@ std::string initDb(const ServerLogin &login, const DatabaseNames &names, bool fo
             const std::string &db = nameOfRole(names, section.role);
             if (!fresh.count(db)) {
                 const bool isMain = section.role == "main";
-                bool exists = std::find(existing.begin(), existing.end(), huLower(db)) != existing.end();
-                if (!isMain && exists && force && databaseHasTables(*conn, db)) {
-                    conn->run("DROP DATABASE `" + db + "`");
-                    exists = false;
-                }
+                const bool exists = std::find(existing.begin(), existing.end(), huLower(db)) != existing.end();
                 fresh[db] = isMain || !exists || !databaseHasTables(*conn, db);
                 Result r = conn->run("CREATE DATABASE IF NOT EXISTS `" + db
                                      + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_hungarian_ci");
