@@ -2,10 +2,16 @@
 
 #include "data/globals.h"
 #include "data/sqllog.h"
+#include "desk/registers.h"
 #include "platform/ui.h"
+#include "shell/infocegadatok.h"
+#include "shell/jelszocsere.h"
 #include "shell/jogosultsag.h"
 #include "shell/menuwindows.h"
+#include "shell/naplo.h"
 #include "shell/start.h"
+#include "shell/users.h"
+#include "shell/wineventsalert.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,8 +34,8 @@ MenuEntry item(const char *caption, const char *function, MenuFunction run, Gate
     return {K::Item, caption, gate, function, run};
 }
 
-// The menu bar. An entry whose Part is not built yet has nullptr as its
-// function: the issue that builds the Part puts the function here.
+// The menu bar. An entry whose window is not built yet has nullptr as its
+// function, which shows that it is under development.
 std::vector<MenuEntry> makeTable()
 {
     return {
@@ -47,14 +53,14 @@ std::vector<MenuEntry> makeTable()
         item("Számlák NAV-os állapota", "CHECKINVOICESFROMNAV", nullptr, Gate::Right1),
 
         popup("&TÖRZSEK"),
-        item("Települések", "TELEPULES", nullptr),
-        item("Közterület típusok", "KOZT_TIPUS", nullptr),
-        item("Utcák", "UTCA", nullptr),
-        item("Pénzintézetek", "BANK", nullptr),
-        item("Termékek", "CIKK", nullptr),
-        item("Telefonszámok", "TELSZAM", nullptr),
-        item("Boxok, kártyák típusa", "BOX", nullptr),
-        item("Digitális eszközök", "DIGITS", nullptr),
+        item("Települések", "TELEPULES", [] { TELEPULES(); }),
+        item("Közterület típusok", "KOZT_TIPUS", [] { KOZT_TIPUS(); }),
+        item("Utcák", "UTCA", [] { UTCA(); }),
+        item("Pénzintézetek", "BANK", [] { BANK(); }),
+        item("Termékek", "CIKK", [] { CIKK(); }),
+        item("Telefonszámok", "TELSZAM", [] { TELSZAM(); }),
+        item("Boxok, kártyák típusa", "BOX", [] { BOX(); }),
+        item("Digitális eszközök", "DIGITS", [] { DIGITS(QString(), QString()); }),
         sep(),
         item("Adóság kezelés", "RECUP_INIT", nullptr),
 
@@ -92,24 +98,24 @@ std::vector<MenuEntry> makeTable()
 
         popup("&INFO"),
         item("Névjegy", "KESZITETTE", KESZITETTE),
-        item("Cégadatok (info)", "INFOCEGADATOK", nullptr),
+        item("Cégadatok (info)", "INFOCEGADATOK", INFOCEGADATOK),
         item("Kézikönyv [F1]", "HELP", HELP),
         item("Levél a szerzonek...", "LEVELSZERZONEK", LEVELSZERZONEK),
         item("Ip cím", "IPCIM", IPCIM),
         item("Szabad hely", "SZABADHELY", SZABADHELY),
         item("Greenwich-i ido", "GREENWICHIDO", GREENWICHIDO),
         item("WorkGroup és a számítógép neve", "WORKGROUPGEPNEV", WORKGROUPGEPNEV),
-        item("Esemény (alert)", "WINEVENTSALERT", nullptr),
+        item("Esemény (alert)", "WINEVENTSALERT", WINEVENTSALERT),
 
         popup("Adóhatósági ellenorzési adatszolgáltatás"),
         item("Adóhatósági ellenorzési adatszolgáltatás", "NAVNEW", nullptr),
 
         popup("&ADMIN"),
-        item("Felhasználók", "USERS", nullptr, Gate::Admin),
+        item("Felhasználók", "USERS", USERS, Gate::Admin),
         item("Cégadatok, paraméterek...", "RENDSZERADATOKSUDO", [] { RENDSZERADATOKSUDO("1"); }, Gate::Admin),
         item("Információs adatok...", "RENDSZERADATOKSUDO", [] { RENDSZERADATOKSUDO("2"); }, Gate::Admin),
-        item("Eseménynapló", "NAPLO", nullptr, Gate::Admin),
-        item("Jelszó módosítás", "JELSZOCSERE", nullptr),
+        item("Eseménynapló", "NAPLO", NAPLO, Gate::Admin),
+        item("Jelszó módosítás", "JELSZOCSERE", JELSZOCSERE),
 
         popup("VÉGE"),
         item("Kilépés a programból :) Bye Bye", "KILEP", KILEP),
