@@ -1,6 +1,8 @@
 // kelvos-admin: database creation, demo data and the headless jobs.
 #include "admin/dbinit.h"
 #include "admin/demo.h"
+#include "admin/users.h"
+#include "data/globals.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -20,7 +22,8 @@ struct Connect {
 };
 
 // Connection options, falling back to the [database] section of kelvos.ini.
-Connect connectOptions(const QCommandLineParser &p)
+// For add-user --password is the new user's password; the connection's is --db-password.
+Connect connectOptions(const QCommandLineParser &p, const char *passwordOption = "password")
 {
     Connect c;
     auto pick = [&](const char *option, const char *key, const std::string &fallback) {
@@ -34,7 +37,7 @@ Connect connectOptions(const QCommandLineParser &p)
     const std::string port = pick("port", "port", "3306");
     c.login.server = socket.empty() ? host + ":" + port : socket;
     c.login.user = pick("user", "user", "root");
-    c.login.password = pick("password", "password", "");
+    c.login.password = pick(passwordOption, "password", "");
     c.names.main = pick("database", "name", "kelvos_demo");
     c.names.ticketing = pick("ticketing-database", "ticketing", c.names.ticketing);
     c.names.external = pick("external-database", "external", c.names.external);
@@ -47,9 +50,59 @@ int usage()
                  "kelvos-admin COMMAND [options]\n"
                  "  init-db [--force]                 create the databases, schema, routines and settings\n"
                  "  demo --subscribers N [--seed S]   fill the database with demo data\n"
+                 "  add-user --login L --password P [--full-name N] [--machine M] [--rights R] [--admin]\n"
+                 "           [--password-changed]     add a user (first login demands a new password\n"
+                 "                                    unless --password-changed; connection password: --db-password)\n"
+                 "  server-entry --name N --server HOST:PORT --database D --user U --password P\n"
+                 "                                    write the entry into KELVOS_HOME/Rendszer/Server.Dbf\n"
+                 "  server-entry --name N --exists    exit 0 when the server list holds the entry\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n");
     return 2;
+}
+
+int fail(const std::string &error)
+{
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+}
+
+int addUser(const QCommandLineParser &p)
+{
+    // The password hash depends on the installation's key in KELVOS_HOME/kelvos.ini.
+    loadInstallationSettings();
+    const Connect c = connectOptions(p, "db-password");
+    admin::NewUser user;
+    user.login = p.value("login").toStdString();
+    user.password = p.value("password").toStdString();
+    user.fullName = p.value("full-name").toStdString();
+    user.machine = p.value("machine").toStdString();
+    if (p.isSet("rights"))
+        user.rights = p.value("rights").toStdString();
+    user.admin = p.isSet("admin");
+    user.passwordChanged = p.isSet("password-changed");
+    const std::string error = admin::addUser(c.login, c.names.main, user);
+    if (!error.empty())
+        return fail(error);
+    std::printf("Felhasználó felvéve: %s\n", user.login.c_str());
+    return 0;
+}
+
+int serverEntry(const QCommandLineParser &p)
+{
+    const std::string name = p.value("name").toStdString();
+    if (name.empty())
+        return usage();
+    if (p.isSet("exists"))
+        return admin::hasServerEntry(name) ? 0 : 1;
+    const std::string error = admin::writeServerEntry({name, p.value("server").toStdString(),
+                                                       p.value("database").toStdString(),
+                                                       p.value("user").toStdString(),
+                                                       p.value("password").toStdString()});
+    if (!error.empty())
+        return fail(error);
+    std::printf("Szerver bejegyzés kész: %s\n", name.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -61,15 +114,21 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.addPositionalArgument("command", "init-db | demo");
     for (const char *o : {"host", "port", "socket", "user", "password", "database", "ticketing-database",
-                          "external-database", "subscribers", "seed"})
+                          "external-database", "subscribers", "seed", "login", "full-name", "machine", "rights",
+                          "db-password", "name", "server"})
         p.addOption(QCommandLineOption(o, o, "value"));
-    p.addOption(QCommandLineOption("force"));
+    for (const char *flag : {"force", "admin", "password-changed", "exists"})
+        p.addOption(QCommandLineOption(flag));
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
     if (args.isEmpty())
         return usage();
     const QString command = args.first();
+    if (command == "add-user")
+        return addUser(p);
+    if (command == "server-entry")
+        return serverEntry(p);
     const Connect c = connectOptions(p);
 
     if (command == "init-db") {

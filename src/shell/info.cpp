@@ -204,8 +204,7 @@ void RENDSZERADATOKSUDO(const QString &group)
         if (!GETPASSWDFORSUDO())
             return;
     }
-    // The register window of the group (Part 1.4): RENDSZER(g) once it is built.
-    FEJLESZTESALATT("RENDSZER");
+    RENDSZER(g);
     SQLTOMBTOLT("1");
     if (QMainWindow *w = FOABLAK())
         w->setWindowTitle(G.PROGNEV + QString(10, ' ') + "[ " + companyEntry(0) + " ]");

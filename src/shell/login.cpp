@@ -1,15 +1,323 @@
+// The login window over the local server list, the check of name and
+// password, the start of the session with its password-age rules, and logout.
 #include "shell/login.h"
 
+#include "data/bproci.h"
+#include "data/connection.h"
+#include "data/eventlog.h"
 #include "data/sqlfunc.h"
+#include "desk/pult.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "shell/jelszocsere.h"
+#include "shell/rendszer.h"
+#include "shell/start.h"
+#include "shell/szerverek.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMainWindow>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
 
 namespace kelvos {
 
+namespace {
+
+std::vector<ServerEntry> g_servers;
+std::vector<LoggedUser> g_users;
+QPointer<QDialog> g_login;
+
+template <typename T>
+T *control(const char *name)
+{
+    return g_login ? g_login->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void focusControl(const char *name)
+{
+    if (auto *box = control<QLineEdit>(name))
+        box->setFocus();
+}
+
+void paint(QWidget &w, const Rgb &c, const QColor &text = Qt::white)
+{
+    w.setAutoFillBackground(true);
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
+    pal.setColor(QPalette::WindowText, text);
+    w.setPalette(pal);
+}
+
+void fillServerCombo()
+{
+    auto *combo = control<QComboBox>("Server_Combo");
+    if (!combo)
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const ServerEntry &e : g_servers)
+        combo->addItem(QString::fromStdString(e.name));
+    combo->setCurrentIndex(g_servers.empty() ? -1 : 0);
+}
+
+void loadUsers()
+{
+    Result r = SQL("SELECT * FROM users WHERE enabled=1\tAND ( (pw_update>(DATE_ADD(CURDATE(), INTERVAL -200 DAY))) "
+                   "OR (pw_update IS NULL) ) ORDER BY usernev");
+    for (long i = 1; i <= r.LASTREC(); ++i) {
+        const Row row = r.GETROW(i);
+        g_users.push_back({row.num("id"), HU_WIN(row.FIELDGET("usernev")), HU_WIN(row.FIELDGET("jelszo")),
+                           HU_WIN(row.FIELDGET("gepnev")), HU_WIN(row.FIELDGET("jog")), int(row.num("admin"))});
+    }
+}
+
+const LoggedUser *userNamed(const std::string &name)
+{
+    for (const LoggedUser &u : g_users)
+        if (trim(u.login) == name)
+            return &u;
+    return nullptr;
+}
+
+void refuseLogin()
+{
+    G.AUSER = LoggedUser();
+    ui::MSGBOX(QStringLiteral("Sikertelen belépés!"));
+    for (const char *name : {"Text_Nev", "Text_Pw"})
+        if (auto *box = control<QLineEdit>(name))
+            box->clear();
+    focusControl("Text_Nev");
+}
+
+std::string userCondition()
+{
+    return "id=" + NUMTEXT(G.AUSER.id);
+}
+
+// Days since the last password change; nothing when it was never changed.
+std::optional<long long> passwordAge()
+{
+    Result r = SQL("SELECT pw_update, DATEDIFF(CURDATE(), pw_update) AS kor FROM users WHERE " + userCondition());
+    const Row row = r.GETROW(1);
+    if (r.LASTREC() == 0 || row.FIELDGET("pw_update").isNil() || !row.FIELDGET("pw_update").date().isValid())
+        return std::nullopt;
+    return row.FIELDGET("kor").integer();
+}
+
+// The warning before the password expires, and the forced change once it has:
+// the desk is reached only with a password changed less than 90 days ago.
+void enforcePasswordAge()
+{
+    std::optional<long long> age = passwordAge();
+    if (age && *age >= 80 && *age <= 90)
+        ui::MSGBOX("Jelszava " + QString::number(90 - *age)
+                   + " nap múlva lejár. Kérem, ne felejtse el megváltoztatni!\r\n(Admin menü / Jelszó módosítás)");
+    while (!age || *age >= 90) {
+        if (!age)
+            ui::MSGBOX(QStringLiteral("A kezdeti jelszavad meg kell változtatni!"),
+                       QStringLiteral("Üdvözöllek a Kelvos programban!"));
+        else
+            ui::MSGBOX(QStringLiteral("A jelszavad meg kell változtatni!\r\n(Több mint 90 napja változtattad meg utoljára!)"),
+                       QStringLiteral("Üzenet"));
+        JELSZOCSERE();
+        age = passwordAge();
+    }
+}
+
+void startSession()
+{
+    G.LSUDO = false;
+    SQL("SET @username=" + sqlQuote(G.AUSER.login));
+    SQLTOMBTOLT("1");
+    ESEMENYNAPLO("Login", "Bejelentkezés");
+    enforcePasswordAge();
+    SQL("UPDATE users SET last_login=NOW() WHERE " + userCondition());
+}
+
+QLabel *whiteLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    paint(*label, G.CHATTER);
+    return label;
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void buildLoginWindow(QDialog &win)
+{
+    win.setObjectName("Login");
+    win.setWindowTitle(QStringLiteral("Bejelentkezés a programba"));
+    win.resize(500, 360);
+    paint(win, G.CHATTER);
+
+    auto *title = new QLabel(QStringLiteral("Bejelentkezés"), &win);
+    title->setObjectName("Label_Bejelentkezes");
+    QFont algerian(QStringLiteral("Algerian"), 12, QFont::Bold);
+    title->setFont(algerian);
+    paint(*title, {71, 89, 135}, QColor(255, 255, 0));
+
+    auto *servers = new QComboBox(&win);
+    servers->setObjectName("Server_Combo");
+    auto *name = new QLineEdit(&win);
+    name->setObjectName("Text_Nev");
+    name->setMaxLength(20);
+    auto *password = new QLineEdit(&win);
+    password->setObjectName("Text_Pw");
+    password->setMaxLength(20);
+    password->setEchoMode(QLineEdit::Password);
+    password->setToolTip(QStringLiteral("Adja meg a jelszavát! (Max: 20 karakter)"));
+
+    auto *editServers = button(QStringLiteral("+/- Szerver"), "Bt_Szerver", &win);
+    auto *enter = button(QStringLiteral("Belépek"), "Bt_Belepek", &win);
+    auto *cancel = button(QStringLiteral("Mégsem"), "Bt_Megsem", &win);
+    auto *show = button(QStringLiteral("Mutasd a jelszót"), "Bt_Mutasd", &win);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(whiteLabel(QStringLiteral("Szerver:"), &win), 0, 0);
+    grid->addWidget(servers, 0, 1);
+    grid->addWidget(editServers, 0, 2);
+    grid->addWidget(whiteLabel(QStringLiteral("Neve:"), &win), 1, 0);
+    grid->addWidget(name, 1, 1);
+    grid->addWidget(whiteLabel(QStringLiteral("Jelszava:"), &win), 2, 0);
+    grid->addWidget(password, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {enter, cancel, show})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(&win);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    QObject::connect(servers, &QComboBox::currentIndexChanged, &win, [](int index) { SZERVERINFO(index + 1); });
+    QObject::connect(editServers, &QPushButton::clicked, &win, [] { SZERVEREK(); });
+    QObject::connect(name, &QLineEdit::returnPressed, &win, [] { LOGINSTART(); });
+    QObject::connect(password, &QLineEdit::returnPressed, &win, [] { LOGINSTART(); });
+    QObject::connect(enter, &QPushButton::clicked, &win, [] { LOGINSTART(); });
+    QObject::connect(cancel, &QPushButton::clicked, &win, &QDialog::reject);
+    QObject::connect(show, &QPushButton::clicked, &win, [password] { ui::MSGBOX(password->text()); });
+}
+
+}  // namespace
+
+const std::vector<ServerEntry> &SZERVERLISTA()
+{
+    return g_servers;
+}
+
+const std::vector<LoggedUser> &FELHASZNALOLISTA()
+{
+    return g_users;
+}
+
+void SZERVERLISTAFRISSIT()
+{
+    g_servers = readServerTable();
+    if (g_login) {
+        fillServerCombo();
+        SZERVERINFO(1);
+    }
+}
+
+void SZERVERINFO(int position)
+{
+    if (g_servers.empty()) {
+        ui::MSGBOX(QStringLiteral("Üres az adatbázis szerverek tábla!"));
+        return;
+    }
+    if (position < 1 || position > int(g_servers.size()))
+        return;
+    g_users.clear();
+    const ServerEntry &e = g_servers[size_t(position - 1)];
+    G.CSERVER = e.host;
+    G.CDATABASE = e.database;
+    G.CUSER = e.user;
+    G.CPASSWORD = e.password;
+    G.LDEV = rtrim(G.CDATABASE) != rtrim(G.CPRODDATABASE);
+    if (SQL_CONNECT()) {
+        SQL_DATABASE_CONNECT();
+        // A missing database closes the connection (with its message); the
+        // users are read only from the database that was selected.
+        if (G.OSERVER && G.OSERVER->isOpen()) {
+            loadUsers();
+            if (g_users.empty())
+                ui::MSGBOX(QStringLiteral("Üres a szerveren a felhasználó lista!"));
+        }
+    }
+    focusControl("Text_Nev");
+}
+
+void LOGINSTART()
+{
+    auto *nameBox = control<QLineEdit>("Text_Nev");
+    auto *passwordBox = control<QLineEdit>("Text_Pw");
+    if (!nameBox || !passwordBox)
+        return;
+    const std::string name = trim(nameBox->text().toStdString());
+    const std::string password = trim(passwordBox->text().toStdString());
+    if (name.empty()) {
+        nameBox->setFocus();
+        return;
+    }
+    if (password.empty()) {
+        passwordBox->setFocus();
+        return;
+    }
+    // The entry becomes the current user only once its password matched.
+    const LoggedUser *user = userNamed(name);
+    if (!user || SHA512SALT(password) != trim(user->hash)) {
+        refuseLogin();
+        return;
+    }
+    G.AUSER = *user;
+    QPointer<QDialog> win = g_login;
+    win->accept();
+    startSession();
+}
+
+bool LOGINABLAK()
+{
+    QDialog win(FOABLAK());
+    buildLoginWindow(win);
+    g_login = &win;
+    fillServerCombo();
+    SZERVERINFO(1);  // the window's open event
+    focusControl("Text_Nev");
+    const bool accepted = ui::EXEC(win) == QDialog::Accepted;
+    g_login = nullptr;
+    return accepted && !G.AUSER.login.empty();
+}
+
 void LOGIN()
 {
+    setLogoutHook(LOGOUT);
+    ensureServerTable();
+    SZERVERLISTAFRISSIT();
+    if (LOGINABLAK())
+        PULT();
+    else
+        KILEP();
 }
 
 void LOGOUT()
 {
+    if (!G.AUSER.login.empty() && G.OSERVER && G.OSERVER->isOpen())
+        ESEMENYNAPLO("Logout", "Kijelentkezés");
     SQL_LOGOUT();
 }
 

@@ -1,13 +1,37 @@
 #pragma once
-// Login and logout of the session (the main window's open and close events).
+// Login and logout of the session: the login window over the local server
+// list, the check of name and password, the password-age rules.
+
+#include "data/globals.h"
+#include "shell/szerverek_tabla.h"
+
+#include <vector>
 
 namespace kelvos {
 
-// Builds and shows the login window. (For now it does nothing: the login
-// window, server list and session start are built by a later issue.)
+// The main window's open event: makes sure the server list exists, reads it,
+// runs the login window and opens the desk (PULT) after a successful login;
+// a cancelled login closes the main window, which ends the program.
 void LOGIN();
+// The login window "Login" itself; true when a user logged in (the desk is
+// not opened here).
+bool LOGINABLAK();
 
-// Logs out: closes the main database connection.
+// Checks the typed name and password of the login window and starts the
+// session: announces the user, loads the company data, writes the login
+// event, enforces the password age and records the login time.
+void LOGINSTART();
+// Selects the server at `position` (from 1) of the server list, connects and
+// loads the users allowed to log in.
+void SZERVERINFO(int position);
+// Rereads the server list from the local table.
+void SZERVERLISTAFRISSIT();
+// The server list as last read, sorted by name.
+const std::vector<ServerEntry> &SZERVERLISTA();
+// The users allowed to log in on the selected server.
+const std::vector<LoggedUser> &FELHASZNALOLISTA();
+
+// Writes the logout event and closes the main connection.
 void LOGOUT();
 
 }  // namespace kelvos

@@ -3,9 +3,9 @@
 
 namespace kelvos {
 
-// Asks the administrator for the password again; sets G.LSUDO to the outcome
-// and returns it. Callers continue only when it is true.
-// (For now: the window is built by a later issue; this says so and refuses.)
+// The window "SudoPassword": the current user types the password again.
+// Sets G.LSUDO to the outcome and returns it: true only for a user whose
+// administrator flag is 1 and who typed the right password.
 bool GETPASSWDFORSUDO();
 
 }  // namespace kelvos
