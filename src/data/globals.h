@@ -98,7 +98,7 @@ struct Globals {
         SZIN_PIROS{255, 0, 0}, SZIN_SARGA{255, 255, 128}, SZIN_HALVPIROS{255, 128, 128};
 
     // Current subscriber of the desk
-    double AKTPARTID = 0;
+    std::string AKTPARTID;  // decimal text, empty before the first selection
 };
 
 extern Globals G;

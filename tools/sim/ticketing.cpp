@@ -196,6 +196,20 @@ void TicketingSite::mount(httplib::Server &server)
                            own.push_back(t);
                    res.set_content(page("Előfizető " + sub, ticketTable(own)), "text/html; charset=utf-8");
                }));
+
+    // The network administration page of a service location (the desk's ZozErado link). It is an
+    // application of the operator's internal network of its own, outside the ticketing session.
+    server.Get("/zozerado/subs_data.php", [wait](const httplib::Request &req, httplib::Response &res) {
+        wait();
+        const std::string location = req.get_param_value("by_prov_id");
+        if (!allDigits(location)) {
+            res.status = 400;
+            res.set_content(page("Hibás szolgáltatási hely", ""), "text/html; charset=utf-8");
+            return;
+        }
+        res.set_content(page("Szolgáltatási hely " + location, "<p>by_prov_id=" + location + "</p>\n"),
+                        "text/html; charset=utf-8");
+    });
 }
 
 }  // namespace kelvos::sim

@@ -14,6 +14,9 @@
 //   GET  /ticketing/admin/tickets/view/<n>   the posted fields of a ticket
 //   GET  /ticketing/admin/tickets/edit/<n>   the ticket page the desk links to
 //   GET  /ticketing/admin/subs/set_sub/<n>   the subscriber page the desk links to (the subscriber's tickets)
+//   GET  /zozerado/subs_data.php?by_prov_id=<n>  the network administration page of a service
+//                                            location the desk links to (400 without a numeric id);
+//                                            an internal application outside the session cookie
 // The pages need the session cookie too; without it they redirect to the login form.
 
 #include "form.h"

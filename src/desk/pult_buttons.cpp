@@ -1,0 +1,163 @@
+// The desk's buttons: one table wires each button to the function that does
+// its work, the invoice number search, and the rights that hide buttons.
+#include "desk/pult.h"
+
+#include "data/globals.h"
+#include "data/gridprint.h"
+#include "data/sqlfunc.h"
+#include "desk/pult_controls.h"
+#include "platform/ui.h"
+#include "shell/jogosultsag.h"
+#include "shell/menu.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstring>
+
+namespace kelvos {
+
+void ONCLICK_TICKETMEGNYITAS();
+void ONCLICK_ELOFIZHIBAJEGYOLD();
+void ONCLICK_PDFBETOLTES();
+
+namespace {
+
+struct PultButton {
+    const char *name;
+    const char *caption;
+    const char *toolTip;
+    void (*action)();
+};
+
+// Buttons whose function is not built yet say so with FEJLESZTESALATT and
+// the function's name; the work that builds the function wires it here.
+const PultButton kButtons[] = {
+    // Above and right of the subscriber grid
+    {"Bt_SzamlaszamKeres", "Számlaszámot keres", "", SZLASZAMKER},
+    {"Bt_KeresoTorles", "X", "Kereső mezők törlése", ONACTION_CLEARTHESEARCHFIELDS},
+    {"Bt_UjElofizeto", "Új előfizető", "", [] { FEJLESZTESALATT("ELOFIZETO"); }},
+    {"Bt_Szerkesztes", "Szerkesztés", "", [] { FEJLESZTESALATT("ELOFIZETO"); }},
+    {"Bt_StatuszValtoztat", "Státuszt változtat", "", [] { FEJLESZTESALATT("STATUSZCSERE"); }},
+    {"Bt_SzerzSugo", "?", "Súgó a szerződéshez", [] { FEJLESZTESALATT("SZERZSUGO"); }},
+    {"Bt_SzerzodesNyomt", "Szerződés nyomt.", "", [] { FEJLESZTESALATT("SZERZODESTNYOMTAT"); }},
+    {"Bt_OfficeExport", "Office-ba exportál", "", [] { GRID_TOOPENOFFICE(PULTABLAK(), QStringLiteral("GridPart")); }},
+    // Services page
+    {"Bt_UjHely", "Új hely", "", [] { FEJLESZTESALATT("HELYFEL"); }},
+    {"Bt_HelyTorles", "Hely törlés", "", [] { FEJLESZTESALATT("HELYTOROL"); }},
+    {"Bt_UjDijcsomag", "Új díjcsomag", "", [] { FEJLESZTESALATT("DIJFEL"); }},
+    {"Bt_DijtetelTorles", "Díjtétel törlés", "", [] { FEJLESZTESALATT("DIJTOROL"); }},
+    {"Bt_UjTelefon", "Új telefon", "", [] { FEJLESZTESALATT("TELFEL"); }},
+    {"Bt_TelefonTorles", "Telefon törlés", "", [] { FEJLESZTESALATT("TELTOROL"); }},
+    {"Bt_Interfesz", "Interfész", "", [] { FEJLESZTESALATT("TELINTERFESZ"); }},
+    {"Bt_ReszletesSzamla", "Részletes számla", "", [] { FEJLESZTESALATT("TELSZLARESZLETEZ"); }},
+    {"Bt_UjEszkoz", "Új Eszköz", "", [] { FEJLESZTESALATT("BOXFEL"); }},
+    {"Bt_EszkozTorles", "Eszköz törlés", "", [] { FEJLESZTESALATT("BOXTOROL"); }},
+    {"Bt_DigiFesz", "Digi-Fész", "", [] { FEJLESZTESALATT("DIGIPANEL"); }},
+    // Account page
+    {"Bt_UjBefizetes", "Új Befizetés", "", [] { FEJLESZTESALATT("BEFIZET"); }},
+    {"Bt_Nyomtat", "Nyomtat", "", [] { FEJLESZTESALATT("BEFIZNYOM"); }},
+    {"Bt_RontottElo", "Rontott / Élő", "", [] { FEJLESZTESALATT("BIZSTORNO"); }},
+    {"Bt_Jovairas", "Jóváírás", "", [] { FEJLESZTESALATT("JOVAIR"); }},
+    {"Bt_UjSzamla", "Új Számla", "", [] { FEJLESZTESALATT("UJSZAMLA"); }},
+    {"Bt_SzamlatNyomtat", "Számlát nyomtat", "", [] { FEJLESZTESALATT("EGYSZLANYOMNEW"); }},
+    {"Bt_SzamlatNez", "Számlát néz", "", [] { FEJLESZTESALATT("EGYSZLANYOM"); }},
+    {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { FEJLESZTESALATT("ECSEKK"); }},
+    {"Bt_SargaCsekk", "Sárga csekk nyom.", "", [] { FEJLESZTESALATT("ESARGACSEKK"); }},
+    {"Bt_PdfUjrakuld", "PDF újraküld", "", [] { FEJLESZTESALATT("CREATEPDFINVOICE"); }},
+    {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", [] { FEJLESZTESALATT("EKOZLO"); }},
+    {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }},
+    {"Bt_Hatralekos", "Hátralékos", "", [] { FEJLESZTESALATT("RECUP_INIT"); }},
+    {"Bt_NavLekerd", "NAV Lekérd.", "", [] { FEJLESZTESALATT("PULT_CHECKINVOICESSTATUSFROMNAV"); }},
+    {"Bt_BefizKereses", "Befiz. keresés", "", [] { FEJLESZTESALATT("ONCLICK_CSOPBEFIZNEW"); }},
+    // Fault tickets page
+    {"Bt_HibaFelvetel", "Hiba felvétel", "", [] { FEJLESZTESALATT("HIBAFELVET"); }},
+    {"Bt_FelvetelJavit", "Felvételt javít", "", [] { FEJLESZTESALATT("HIBAFELVET"); }},
+    {"Bt_Elharitas", "Elhárítás", "", [] { FEJLESZTESALATT("HIBELHARIT"); }},
+    {"Bt_HibaTorol", "Töröl", "", [] { FEJLESZTESALATT("HIBATOROL"); }},
+    {"Bt_MunkalapNyomtatas", "Munkalap nyomtatás", "", [] { FEJLESZTESALATT("MUNKALAP"); }},
+    // Tickets page
+    {"Bt_TicketFrissites", "Frissítés !!!", "", GRIDFILL_TICKETS},
+    {"Bt_TicketMegnyitas", "<- Ticket megnyitás", "", ONCLICK_TICKETMEGNYITAS},
+    {"Bt_ElofizHibajegyOld", "Előfiz.hibajegy old.", "", ONCLICK_ELOFIZHIBAJEGYOLD},
+    // Documents page
+    {"Bt_PdfBetoltes", "PDF betöltése", "", ONCLICK_PDFBETOLTES},
+    {"Bt_PdfImport", "PDF Import...", "", [] { FEJLESZTESALATT("PDFIMPORT"); }},
+};
+
+const PultButton *buttonNamed(const char *name)
+{
+    for (const PultButton &b : kButtons)
+        if (std::strcmp(b.name, name) == 0)
+            return &b;
+    return nullptr;
+}
+
+void hide(std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (QPushButton *b = pultButton(name))
+            b->hide();
+}
+
+}  // namespace
+
+QPushButton *makePultButton(QWidget *parent, const char *name)
+{
+    const PultButton *b = buttonNamed(name);
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    if (!b)
+        return button;
+    button->setText(QString::fromUtf8(b->caption));
+    button->setToolTip(QString::fromUtf8(b->toolTip));
+    QObject::connect(button, &QPushButton::clicked, button, [action = b->action] { action(); });
+    return button;
+}
+
+QPushButton *pultButton(const char *name)
+{
+    QWidget *w = PULTABLAK();
+    return w ? w->findChild<QPushButton *>(name) : nullptr;
+}
+
+void applyPultRights(PultControls &d)
+{
+    const int invoicing = JOGOSULT(1);
+    if (invoicing == 2 || invoicing == 3)
+        hide({"Bt_SzamlatNyomtat", "Bt_UjSzamla", "Bt_NavLekerd", "Bt_Jovairas"});
+    if (invoicing == 3) {
+        hide({"Bt_PdfUjrakuld"});
+        d.pdfResendAllowed = false;
+    }
+    const int editing = JOGOSULT(2);
+    if (editing == 2) {
+        hide({"Bt_UjElofizeto"});
+        pultButton("Bt_Szerkesztes")->setText(QStringLiteral("Megnéz"));
+    }
+    if (editing == 3)
+        hide({"Bt_UjElofizeto", "Bt_Szerkesztes", "Bt_SzerzSugo", "Bt_StatuszValtoztat", "Bt_SzerzodesNyomt",
+              "Bt_OfficeExport"});
+}
+
+void SZLASZAMKER()
+{
+    PultControls *d = pultControls();
+    if (!d)
+        return;
+    const std::optional<QString> answer =
+        ui::INPUTBOX(QStringLiteral("Kérem a számlaszámot:"), QStringLiteral("Számlaszám kereső"));
+    if (!answer || answer->trimmed().isEmpty())
+        return;
+    Result r = SQL("Select sub_id as Id, biz as Biz from invoices where biz=" + sqlQuote(answer->trimmed().toStdString()));
+    if (r.NETERR())
+        return pultLogError(QStringLiteral("Pult.SzlaSzamKer()"), QString::fromStdString(r.errorText()));
+    if (r.LASTREC() == 0) {
+        ui::MSGBOX(QStringLiteral("Nincs ilyen bizonylatszám!"));
+        return;
+    }
+    d->sId->setText(QString::fromStdString(NUMTEXT(r.GETROW(1).num("Id"))));
+}
+
+}  // namespace kelvos

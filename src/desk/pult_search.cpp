@@ -1,0 +1,174 @@
+// The desk's search: the boxes under the subscriber grid, the payer code,
+// the grid fill with its colours and the row counter.
+#include "desk/pult.h"
+
+#include "data/sqlfunc.h"
+#include "desk/pult_controls.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "shell/login.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace kelvos {
+
+namespace {
+
+constexpr RowColour kPeriodicBilling{220, 255, 220};
+constexpr RowColour kManualBilling{255, 220, 255};
+
+QString cellText(const Value &value)
+{
+    return QString::fromStdString(trim(AUTOCONVERT(value)));
+}
+
+// Empties boxes without running a search for each of them.
+void emptyQuietly(std::initializer_list<QLineEdit *> boxes)
+{
+    for (QLineEdit *box : boxes) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+    }
+}
+
+// A payer code searches alone: the filter goes back to "Összes", the other boxes are emptied.
+void clearForPayerCode(PultControls &d)
+{
+    {
+        const QSignalBlocker quiet(d.combo_szur);
+        d.combo_szur->setCurrentIndex(0);
+    }
+    emptyQuietly({d.sState, d.sName, d.sVaros, d.sUtca, d.sHsz, d.sKieg});
+}
+
+PultSearch searchOf(const PultControls &d, const QString &id)
+{
+    PultSearch s;
+    s.state = d.sState->text();
+    s.id = id;
+    s.name = d.sName->text();
+    s.varos = d.sVaros->text();
+    s.utca = d.sUtca->text();
+    s.hsz = d.sHsz->text();
+    s.kieg = d.sKieg->text();
+    s.filter = d.combo_szur->currentIndex() + 1;
+    s.limit = d.Tb_Limit->value();
+    s.payModes = d.fizModok->isChecked();
+    return s;
+}
+
+QString nameWithCycle(Row &row)
+{
+    QString name = cellText(row.FIELDGET("Nev"));
+    const std::string cycle = row.text("billing_cycle");
+    if (!sameText(cycle, "Havi"))
+        name += " (" + QString::fromStdString(cycle) + " számlázás)";
+    return name;
+}
+
+void fillGrid(PultControls &d, Result &r)
+{
+    QTableWidget *grid = d.GridPart;
+    const QSignalBlocker quiet(grid);
+    grid->setRowCount(0);
+    grid->setRowCount(int(r.LASTREC()));
+    for (long n = 1; n <= r.LASTREC(); ++n) {
+        Row row = r.GETROW(n);
+        const QString name = nameWithCycle(row);
+        const QStringList cells{cellText(row.FIELDGET("Status")), cellText(row.FIELDGET("Pkod")), name,
+                                cellText(row.FIELDGET("Varos")),  cellText(row.FIELDGET("Utca")),
+                                cellText(row.FIELDGET("Hsz")),    cellText(row.FIELDGET("kieg"))};
+        for (int c = 0; c < cells.size(); ++c)
+            grid->setItem(int(n - 1), c, new QTableWidgetItem(cells[c]));
+        if (name.contains("(Időszakos számlázás)"))
+            paintRow(grid, int(n - 1), kPeriodicBilling);
+        else if (name.contains("(Kézi számlázás)"))
+            paintRow(grid, int(n - 1), kManualBilling);
+    }
+}
+
+}  // namespace
+
+void updatePultRowCounter()
+{
+    PultControls *d = pultControls();
+    if (!d)
+        return;
+    const int selected = d->GridPart->currentRow() + 1;
+    d->label_GridpartRecords->setText(QString::number(selected) + " / " + QString::number(d->GridPart->rowCount())
+                                      + " sor");
+}
+
+void PULTGRID_FILL()
+{
+    PultControls *d = pultControls();
+    if (!d || d->Tb_Limit->value() == 0)
+        return;
+
+    QString id = d->sId->text();
+    const QString code = id.trimmed().toUpper();
+    const bool payerCode = code.startsWith("IDS");
+    if (payerCode) {
+        clearForPayerCode(*d);
+        // "IDS" + the payer id "1" + six digits of the subscriber id + the check digit.
+        if (code.size() != 11)
+            return;
+        id = code.mid(4, 6);
+    }
+
+    const std::optional<std::string> statement = PULTGRID_SQL(searchOf(*d, id));
+    if (!statement)
+        return;
+    Result r = SQL(*statement);
+    if (r.NETERR()) {
+        ui::MSGBOX("PultGrid_fill SQL SELECT hiba: " + QString::fromStdString(r.ERROR()));
+        LOGOUT();
+        return;
+    }
+    fillGrid(*d, r);
+    const bool selectFirst = r.LASTREC() > 0 && ((r.LASTREC() == 1 && id.trimmed().isEmpty()) || payerCode);
+    if (selectFirst) {
+        d->GridPart->selectRow(0);
+        d->GridPart->setFocus();
+    }
+    updatePultRowCounter();
+}
+
+void ONACTION_CLEARTHESEARCHFIELDS()
+{
+    PultControls *d = pultControls();
+    if (!d)
+        return;
+    emptyQuietly({d->sState, d->sId, d->sName, d->sVaros, d->sUtca, d->sHsz, d->sKieg});
+    {
+        const QSignalBlocker quiet(d->combo_szur);
+        d->combo_szur->setCurrentIndex(0);
+    }
+    PULTGRID_FILL();
+}
+
+void PULTGOTOSUB(const QString &subId)
+{
+    PultControls *d = pultControls();
+    if (!d)
+        return;
+    emptyQuietly({d->sState, d->sName, d->sVaros, d->sUtca, d->sHsz, d->sKieg});
+    {
+        const QSignalBlocker quiet(d->sId);
+        d->sId->setText(subId.trimmed());
+    }
+    PULTGRID_FILL();
+    if (d->GridPart->rowCount() > 0) {
+        d->GridPart->selectRow(0);
+        d->GridPart->setFocus();
+    }
+    updatePultRowCounter();
+}
+
+}  // namespace kelvos

@@ -1,0 +1,245 @@
+// The desk's search: the filters, the boxes, the payer code, the limit and
+// the texts the clerk types, against the real server.
+#include "data/bproci.h"
+#include "tests/desk/pult_fixture.h"
+
+using namespace kelvos;
+using namespace kelvos::test;
+
+namespace {
+
+// Seven subscribers; the filters each pick their own few.
+struct DeskData {
+    long long fekete, kiss, kovacs, molnar, nagy, szabo, toth;
+};
+
+DeskData fillDesk()
+{
+    const long long mohacs = PultTest::city("Mohács"), boly = PultTest::city("Bóly");
+    const long long kossuth = PultTest::street("Kossuth utca"), petofi = PultTest::street("Petőfi tér");
+    DeskData d;
+    d.kovacs = PultTest::sub("Kovács Anna", mohacs, kossuth, "12");
+    d.nagy = PultTest::sub("Nagy Béla", boly, petofi, "3", "S");
+    d.szabo = PultTest::sub("Szabó Csaba", mohacs, petofi, "5/A", "M", "Kézi");
+    d.toth = PultTest::sub("Tóth Dóra", boly, kossuth, "7", "L", "Időszakos");
+    d.kiss = PultTest::sub("Kiss Elemér", mohacs, kossuth, "120", "U");
+    d.molnar = PultTest::sub("Molnár Ferenc", mohacs, kossuth, "1");
+    d.fekete = PultTest::sub("Fekete Gábor", boly, kossuth, "14");
+    const auto id = [](long long n) { return std::to_string(n); };
+
+    PultTest::insert("INSERT INTO phones (telszam, sub_id, status) VALUES ('69123456', " + id(d.kovacs) + ", '1'), "
+                     "('69555444', " + id(d.molnar) + ", ' ')");
+    const long long internet = PultTest::insert("INSERT INTO products (Nev, Itj, Ft) VALUES ('Internet 100', '64.20.18', 5000)");
+    const long long ktv = PultTest::insert("INSERT INTO products (Nev, Itj, Ft) VALUES ('KTV alap', '', 3000)");
+    const long long kovacsHely = PultTest::insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) VALUES ("
+                                                  + id(d.kovacs) + ", " + id(mohacs) + ", " + id(kossuth) + ", '12')");
+    const long long molnarHely = PultTest::insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) VALUES ("
+                                                  + id(d.molnar) + ", " + id(boly) + ", " + id(petofi) + ", '9')");
+    PultTest::insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) VALUES (" + id(d.nagy) + ", "
+                     + id(boly) + ", " + id(petofi) + ", '3')");
+    PultTest::insert("INSERT INTO rates (provlocation_id, product_id, sub_id, eft, kezdete, lej) VALUES ("
+                     + id(molnarHely) + ", " + id(internet) + ", " + id(d.molnar) + ", 0, '2020-01-01', '2050-01-02'), ("
+                     + id(kovacsHely) + ", " + id(ktv) + ", " + id(d.kovacs) + ", 2500, '2020-01-01', '2050-01-02')");
+    PultTest::insert("INSERT INTO events (sub_id, DATUM, PANASZ, PANASZKAT, ELHAR) VALUES (" + id(d.molnar)
+                     + ", '2024-03-01', 'Nincs internet', 'Műszaki', NULL), (" + id(d.nagy)
+                     + ", '2024-02-01', 'Rossz kép', 'Minőségi', '2024-02-02')");
+    PultTest::insert("INSERT INTO campaigns (campaign_id, sub_id, processed) VALUES ('2024-05', " + id(d.molnar)
+                     + ", 0), ('2024-04', " + id(d.kovacs) + ", 1)");
+    // Balances: Kovács -2000, Nagy +500 (opening), Molnár 0 (the only invoice is voided).
+    PultTest::insert("INSERT INTO invoices (sub_id, biz, jel, db, ft, storno) VALUES (" + id(d.kovacs)
+                     + ", '463001', 'S', 1, 5000, ' '), (" + id(d.kovacs) + ", '800001', 'B', 1, 3000, ' '), ("
+                     + id(d.molnar) + ", '463002', 'S', 1, 10000, 'F')");
+    SQL("UPDATE subs SET nyitoft=500 WHERE id=" + id(d.nagy));
+    return d;
+}
+
+QStringList idList(std::initializer_list<long long> ids)
+{
+    QStringList out;
+    for (long long id : ids)
+        out << QString::number(id);
+    return out;
+}
+
+QStringList searchIds(const PultSearch &search)
+{
+    const auto statement = PULTGRID_SQL(search);
+    if (!statement)
+        return {"(nem keres)"};
+    Result r = SQL(*statement);
+    EXPECT_FALSE(r.NETERR()) << *statement << ": " << r.errorText();
+    QStringList out;
+    for (long n = 1; n <= r.LASTREC(); ++n)
+        out << QString::fromStdString(NUMTEXT(r.GETROW(n).num("Pkod")));
+    return out;
+}
+
+PultSearch withFilter(int filter, const QString &kieg = {}, const QString &state = {})
+{
+    PultSearch s;
+    s.filter = filter;
+    s.kieg = kieg;
+    s.state = state;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(PultTest, EachFilterFindsItsSubscribers)
+{
+    const DeskData d = fillDesk();
+    const QStringList everybody = idList({d.fekete, d.kiss, d.kovacs, d.molnar, d.nagy, d.szabo, d.toth});
+    const struct {
+        PultSearch search;
+        QStringList expected;
+    } cases[] = {
+        {withFilter(1), everybody},
+        {withFilter(2), idList({d.fekete, d.kovacs, d.molnar})},
+        {withFilter(3), idList({d.nagy})},
+        {withFilter(4), idList({d.szabo})},
+        {withFilter(5), idList({d.toth})},
+        {withFilter(6), idList({d.kovacs, d.molnar})},
+        {withFilter(6, "555"), idList({d.molnar})},
+        {withFilter(7), idList({d.molnar})},
+        {withFilter(8), idList({d.molnar})},
+        {withFilter(8, "Internet"), idList({d.molnar})},
+        {withFilter(9), everybody},
+        {withFilter(9, "0"), idList({d.kovacs})},
+        {withFilter(9, "-2000"), {}},
+        {withFilter(9, "-1999,5"), idList({d.kovacs})},
+        {withFilter(10), idList({d.molnar})},
+        {withFilter(11), idList({d.nagy})},
+        {withFilter(11, "kép"), idList({d.nagy})},
+        {withFilter(11, "hang"), {}},
+        {withFilter(12), idList({d.kovacs, d.molnar, d.nagy})},
+        {withFilter(13), idList({d.molnar})},
+        {withFilter(14), idList({d.kovacs})},
+        {withFilter(15), idList({d.fekete})},
+        {withFilter(15, {}, "U"), idList({d.kiss})},
+        {withFilter(16), idList({d.kiss})},
+        {withFilter(17), idList({d.szabo})},
+        {withFilter(18), idList({d.toth})},
+        // sKieg does not narrow the filters that do not use it.
+        {withFilter(2, "xyz"), idList({d.fekete, d.kovacs, d.molnar})},
+    };
+    for (const auto &c : cases) {
+        QStringList found = searchIds(c.search);
+        if (c.search.filter == 13 || c.search.filter == 15)
+            found.sort();  // these two filters have no order of their own
+        EXPECT_EQ(found, c.expected) << "filter " << c.search.filter << " sKieg '" << c.search.kieg.toStdString()
+                                     << "'";
+    }
+}
+
+TEST_F(PultTest, BoxesNarrowTheSearch)
+{
+    const DeskData d = fillDesk();
+    const auto search = [](auto set) {
+        PultSearch s;
+        set(s);
+        return searchIds(s);
+    };
+    EXPECT_EQ(search([](PultSearch &s) { s.state = "S"; }), idList({d.nagy}));
+    EXPECT_EQ(search([&](PultSearch &s) { s.id = QString::number(d.toth); }), idList({d.toth}));
+    EXPECT_EQ(search([](PultSearch &s) { s.name = "ó"; }), idList({d.fekete, d.kovacs, d.molnar, d.szabo, d.toth}));
+    EXPECT_EQ(search([](PultSearch &s) { s.varos = "bóly"; }), idList({d.fekete, d.nagy, d.toth}));
+    EXPECT_EQ(search([](PultSearch &s) { s.utca = "petőfi"; }), idList({d.nagy, d.szabo}));
+    // The house number is a prefix: "12" finds 12 and 120, not 1.
+    EXPECT_EQ(search([](PultSearch &s) { s.hsz = " 12 "; }), idList({d.kiss, d.kovacs}));
+    // Under "Szolg hely szerint" the house number is the location's.
+    EXPECT_EQ(search([](PultSearch &s) {
+                  s.filter = 12;
+                  s.hsz = "9";
+              }),
+              idList({d.molnar}));
+    EXPECT_EQ(search([](PultSearch &s) { s.limit = 2; }), idList({d.fekete, d.kiss}));
+}
+
+TEST_F(PultTest, SearchesThatDoNotRun)
+{
+    for (const PultSearch &s : {[] { PultSearch s; s.limit = 0; return s; }(),
+                                 [] { PultSearch s; s.kieg = "-"; return s; }(),
+                                 [] { PultSearch s; s.filter = 9; s.kieg = "-"; return s; }(),
+                                 [] { PultSearch s; s.filter = 9; s.kieg = "1000 OR 1=1"; return s; }(),
+                                 [] { PultSearch s; s.filter = 9; s.kieg = "sok"; return s; }(),
+                                 [] { PultSearch s; s.id = "12 OR 1=1"; return s; }(),
+                                 [] { PultSearch s; s.id = "12a"; return s; }()})
+        EXPECT_FALSE(PULTGRID_SQL(s).has_value()) << "sId '" << s.id.toStdString() << "' sKieg '"
+                                                  << s.kieg.toStdString() << "' limit " << s.limit;
+}
+
+TEST_F(PultTest, TypedTextIsSearchedLiterally)
+{
+    const long long c = city("Pécs"), s = street("Fő utca");
+    const long long obrien = sub("O'Brien Kft.", c, s, "1");
+    const long long percent = sub("100% Net Bt.", c, s, "2");
+    const long long thousand = sub("1000 Net Kft.", c, s, "3");
+    const long long underscore = sub("Kis_Bolt Kft.", c, s, "4");
+    const long long kisx = sub("KisXBolt Kft.", c, s, "5");
+    const long long backslash = sub("Back\\slash Zrt.", c, s, "6/B");
+    const long long quote = sub("Idéző \"Jel\" Bt.", c, s, "7");
+    const struct {
+        QString name;
+        QString hsz;
+        QStringList expected;
+    } cases[] = {
+        {"O'Brien", {}, idList({obrien})},
+        {"100%", {}, idList({percent})},
+        {"Kis_", {}, idList({underscore})},
+        {"\\", {}, idList({backslash})},
+        {"\"Jel\"", {}, idList({quote})},
+        {"' OR '1'='1", {}, {}},
+        {"%", {}, idList({percent})},
+        {"_", {}, idList({underscore})},
+        {{}, "6/", idList({backslash})},
+        {{}, "%", {}},
+        {{}, "_", {}},
+    };
+    for (const auto &tc : cases) {
+        PultSearch search;
+        search.name = tc.name;
+        search.hsz = tc.hsz;
+        EXPECT_EQ(searchIds(search), tc.expected) << "sName '" << tc.name.toStdString() << "' sHsz '"
+                                                  << tc.hsz.toStdString() << "'";
+    }
+    (void)thousand;
+    (void)kisx;
+    // The same texts in the other boxes never break the statement.
+    for (const char *text : {"O'Brien", "\\", "100%", "'; DROP TABLE subs; --"}) {
+        PultSearch search;
+        search.state = text;
+        search.varos = text;
+        search.utca = text;
+        search.kieg = text;
+        search.filter = 6;
+        EXPECT_EQ(searchIds(search), QStringList()) << text;
+    }
+    EXPECT_EQ(number("SELECT COUNT(*) FROM subs"), 7);
+}
+
+TEST_F(PultTest, AccentedLettersFollowHungarianRules)
+{
+    const long long c = city("Mohács"), s = street("Fő utca");
+    const long long kovacs = sub("Kovács Anna", c, s, "1");
+    const long long kovacsNoAccent = sub("Kovacs Andor", c, s, "2");
+    const long long szoke = sub("Szőke Péter", c, s, "3");
+    sub("Szoke Pál", c, s, "4");
+    const long long urge = sub("ÜRGE ÜZEM Kft.", c, s, "5");
+    const struct {
+        QString name;
+        QStringList expected;
+    } cases[] = {
+        {"KOVÁCS", idList({kovacsNoAccent, kovacs})},  // case and acute accents do not count
+        {"szőke", idList({szoke})},                   // ő is a letter of its own
+        {"ürge üz", idList({urge})},
+        {"ács", idList({kovacsNoAccent, kovacs})},
+    };
+    for (const auto &tc : cases) {
+        PultSearch search;
+        search.name = tc.name;
+        EXPECT_EQ(searchIds(search), tc.expected) << tc.name.toStdString();
+    }
+    PultSearch byCity;
+    byCity.varos = "MOHÁCS";
+    EXPECT_EQ(searchIds(byCity).size(), 5);
+}
