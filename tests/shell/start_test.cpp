@@ -431,9 +431,7 @@ TEST_F(MainWindow, EntriesNotBuiltYetSayWhichFunctionTheyWillRun)
         {{"&RIPORTOK", "Egyenleg adatok", "Részletes egyenleg közlo"}, "REGYENLEG"},
         {{"&RIPORTOK", "Fogyasztási statisztikák", "Részletes telefon számla"}, "RTELSZLARESZLETES"},
         {{"&RIPORTOK", "Fogyasztási statisztikák", "Adott szolgáltatást kik vesznek igénybe"}, "RSZOLGVAL"},
-        {{"&INFO", "Esemény (alert)"}, "WINEVENTSALERT"},
         {{"Adóhatósági ellenorzési adatszolgáltatás", "Adóhatósági ellenorzési adatszolgáltatás"}, "NAVNEW"},
-        {{"&ADMIN", "Jelszó módosítás"}, "JELSZOCSERE"},  // open to every user
         {{"&NAV-3-TESZT", "Brw_SimplePay()"}, "BRW_SIMPLEPAY"},
     };
     user("kati", "00220022");
@@ -476,33 +474,48 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
 
 TEST_F(MainWindow, AdminItemsNeedTheAdminNameOrFlag)
 {
+    // The flag 1 asks for the password first (cancelled here, so nothing more opens).
     struct Case {
         const char *login;
         int admin;
         QStringList messages;
+        QStringList windows;
     };
     const Case cases[] = {
-        {"kati", 0, {kAdminOnly, kAdminOnly}},
-        {"Admin", 0, {kAdminOnly, kAdminOnly}},  // exactly "admin"
-        {"admin", 0, {underway("USERS"), underway("NAPLO")}},
-        {"kati", 1, {underway("USERS"), underway("NAPLO")}},
+        {"kati", 0, {kAdminOnly, kAdminOnly}, {}},
+        {"Admin", 0, {kAdminOnly, kAdminOnly}, {}},  // exactly "admin"
+        {"admin", 0, {}, {"Form_Users", "DatumbeNaplo"}},
+        {"kati", 1, {}, {"SudoPassword", "SudoPassword"}},
     };
     for (const Case &c : cases) {
         user(c.login, "00110021", c.admin);
         scripted().messages.clear();
+        QStringList windows;
+        for (int i = 0; i < c.windows.size(); ++i)
+            scripted().modals.push_back([&windows](QDialog &w) {
+                windows << w.objectName();
+                return 0;
+            });
         trigger({"&ADMIN", "Felhasználók"});
         trigger({"&ADMIN", "Eseménynapló"});
         EXPECT_EQ(joined(scripted().messages), joined(c.messages)) << c.login << " " << c.admin;
+        EXPECT_EQ(joined(windows), joined(c.windows)) << c.login << " " << c.admin;
     }
 }
 
 TEST_F(MainWindow, AdministratorFlagAsksForThePasswordBeforeTheRegister)
 {
-    // The re-confirmation is not built yet, so it refuses: nothing else happens.
+    // Cancelling the re-confirmation: nothing else happens.
     user("kati", "00110021", 1);
+    for (int i = 0; i < 2; ++i)
+        scripted().modals.push_back([](QDialog &w) {
+            EXPECT_EQ(w.objectName(), "SudoPassword");
+            w.findChild<QPushButton *>("Bt_Megsem")->click();
+            return w.result();
+        });
     trigger({"&ADMIN", "Cégadatok, paraméterek..."});
     trigger({"&ADMIN", "Információs adatok..."});
-    EXPECT_EQ(joined(scripted().messages), joined((QStringList{underway("GETPASSWDFORSUDO"), underway("GETPASSWDFORSUDO")})));
+    EXPECT_TRUE(scripted().messages.isEmpty());
     EXPECT_FALSE(G.LSUDO);
     EXPECT_EQ(win->windowTitle(), "Dox Kelvos 4.1");
 }
@@ -553,8 +566,12 @@ TEST_F(MainWindow, AlertPictureOpensTheOpenEvents)
     auto *alert = win->findChild<QLabel *>("image_alert");
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+    scripted().modals.push_back([](QDialog &w) {
+        EXPECT_EQ(w.objectName(), "WinEventsAlert");
+        return 0;
+    });
     QCoreApplication::sendEvent(alert, &release);
-    EXPECT_EQ(joined(scripted().messages), joined(QStringList{underway("WINEVENTSALERT")}));
+    EXPECT_TRUE(scripted().messages.isEmpty());
 }
 
 TEST_F(MainWindow, HelpWritesTheManualAndOpensIt)
@@ -670,8 +687,12 @@ TEST_F(MainWindowDb, DeliveryModeCountsOfActiveMonthlySubscribers)
 TEST_F(MainWindowDb, RegisterEntryReloadsTheCompanyAndSetsTheTitle)
 {
     user("admin", "00110021", 0);  // the name "admin" needs no re-confirmation
+    scripted().modals.push_back([](QDialog &w) {
+        EXPECT_EQ(w.objectName(), "Rendszer");
+        return 0;
+    });
     trigger({"&ADMIN", "Cégadatok, paraméterek..."});
-    EXPECT_EQ(joined(scripted().messages), joined(QStringList{underway("RENDSZER")}));
+    EXPECT_TRUE(scripted().messages.isEmpty());
     ASSERT_EQ(G.CEGTOMB.size(), 6);
     const QString name = QString::fromStdString(
         SQL("SELECT Ertek FROM rendszer WHERE Csoport=1 AND Azonositonev='CegNev'").GETROW(1).text("Ertek"));
