@@ -288,8 +288,8 @@ void restoreFilters(Register &reg, Filters &filters, const QString &groupCode)
 
 QStringList CIKK(const QString &groupCode)
 {
+    Filters filters;  // outlives the window, whose handlers read it
     Register reg;
-    Filters filters;
     reg.windowName = "Cikk";
     reg.title = "Termékek";
     reg.table = "products";

@@ -163,8 +163,8 @@ void addFilters(Register &reg, DeviceFilters &filters)
 
 QString DIGITS(const QString &mode, const QString &kind)
 {
+    DeviceFilters filters;  // outlives the window, whose handlers read it
     Register reg;
-    DeviceFilters filters;
     reg.windowName = "WForm";
     reg.title = "Digitális eszköz nyilvántartás (Max 300 tétel listázva)";
     reg.table = "digits";

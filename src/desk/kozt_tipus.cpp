@@ -93,8 +93,8 @@ std::optional<QString> KOZT_TIPUS_FORM(int row, const QTableWidget *grid)
 
 QStringList KOZT_TIPUS()
 {
+    QString selectId;  // the row to select after a fill; outlives the window
     Register reg;
-    QString selectId;
     reg.windowName = "Form_TCsop";
     reg.title = "Közterület típusok";
     reg.table = "koztertip";

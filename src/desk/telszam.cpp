@@ -155,8 +155,8 @@ void ONCLICK_UJ_TARTOMANY(Register &reg)
 
 QString TELSZAM()
 {
+    TelSearch search;  // outlives the window, whose handlers read it
     Register reg;
-    TelSearch search;
     reg.windowName = "Tel";
     reg.title = "Telefonszámok";
     reg.table = "phones";

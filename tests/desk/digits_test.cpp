@@ -154,3 +154,23 @@ TEST_F(Devices, EditKeepsTheTypeUnlessAnotherIsPicked)
     EXPECT_EQ(number("SELECT COUNT(*) FROM digits WHERE serial='S305-B' AND digit_type_id=1 AND ch_date='2024-05-06'"),
               1);
 }
+
+TEST_F(Devices, FailedSaveIsReportedAndTheFormKeepsItsEntries)
+{
+    scripted().modals.push_back([](QDialog &win) {
+        control<QLineEdit>(win, "cSearch")->setText("S305");
+        selectRow(grid(win), 0);
+        scripted().modals.push_back([](QDialog &form) {
+            control<QLineEdit>(form, "T7")->setText("2024.13.45");  // no such day
+            click(form, "Bt_Mentem");
+            EXPECT_TRUE(scripted().messages.value(0).startsWith("Mentési hiba")) << scripted().messages.join("|").toStdString();
+            EXPECT_EQ(control<QLineEdit>(form, "T7")->text(), "2024.13.45");
+            click(form, "Bt_Megsem");
+            return 0;
+        });
+        click(win, "Bt_2");
+        return 0;
+    });
+    DIGITS("UJ", "");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM digits WHERE serial='S305' AND ch_date IS NULL"), 1);
+}

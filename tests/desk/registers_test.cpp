@@ -3,12 +3,15 @@
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "desk/registers.h"
+#include "platform/print_printers.h"
 #include "tests/desk/register_helpers.h"
+#include "tests/support/print_readback.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/testdb.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -123,6 +126,28 @@ TEST_F(Registers, BankGridShowsAtMostAThousandRows)
         return 0;
     });
     BANK();
+}
+
+TEST_F(Registers, BankListPrintsUnderTheWindowTitle)
+{
+    banks({"Erste", "OTP Bank"});
+    QTemporaryDir folder;
+    print::setPdfFolder(folder.path());
+    scripted().modals.push_back([](QDialog &win) {
+        scripted().modals.push_back([](QDialog &printers) {
+            control<QComboBox>(printers, "Nyomtval")->setCurrentText("PDF");
+            return int(QDialog::Accepted);
+        });
+        click(win, "Bt_7");
+        return 0;
+    });
+    BANK();
+    print::setPdfFolder(QString());
+    const QStringList pdfs = QDir(folder.path()).entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString printed = pdfText(folder.filePath(pdfs.first()));
+    for (const char *expected : {"Pénzintézetek", "Ugiro kód", "Erste", "OTP Bank"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected;
 }
 
 TEST_F(Registers, SearchTextIsMatchedLiterally)
@@ -390,6 +415,16 @@ TEST_F(Registers, StreetTypeWindowActsByTheClickedColumn)
         EXPECT_EQ(column(g, 2), QStringList({"utcája", "tér"}));
         EXPECT_EQ(g->currentRow(), 1);
 
+        scripted().modals.push_back([](QDialog &form) {
+            EXPECT_EQ(form.windowTitle(), "Új tétel");
+            control<QLineEdit>(form, "T2")->setText("sor");
+            click(form, "Bt_Ok");
+            return 0;
+        });
+        click(win, "Bt_Uj");
+        EXPECT_EQ(g->currentRow(), 2);  // the new, last row
+        EXPECT_EQ(g->item(2, 2)->text(), "sor");
+
         emit g->cellDoubleClicked(1, 0);  // "Választ" on tér
         return 0;
     });
@@ -397,5 +432,5 @@ TEST_F(Registers, StreetTypeWindowActsByTheClickedColumn)
     ASSERT_EQ(picked.size(), 2);
     EXPECT_EQ(picked[1], "tér");
     EXPECT_TRUE(scripted().log.contains("ask:Törlöd: köz"));
-    EXPECT_EQ(text("SELECT GROUP_CONCAT(ktnev ORDER BY ktid) FROM koztertip"), "utcája,tér");
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(ktnev ORDER BY ktid) FROM koztertip"), "utcája,tér,sor");
 }
