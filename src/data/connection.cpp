@@ -230,6 +230,14 @@ bool Connection::selectDb(const std::string &name)
     return true;
 }
 
+bool Connection::inTransaction() const
+{
+    unsigned int status = 0;
+    if (!mysql_ || mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return false;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 bool Connection::ping()
 {
     return mysql_ && mysql_ping(mysql_) == 0;

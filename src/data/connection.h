@@ -36,6 +36,8 @@ public:
     std::vector<std::string> tables();
     bool selectDb(const std::string &name);
     bool ping();
+    // True while a transaction started on this connection is open.
+    bool inTransaction() const;
     void close();
 
     // Client-side error numbers (lost connection and the like) lie in 2000..2999.

@@ -105,7 +105,7 @@ bool sendPrelude(const Link &link, Connection &conn, bool write)
     return !(r.NETERR() && Connection::isClientError(r.errorNumber()));
 }
 
-enum class Outcome { Done, Retry, Unknown };
+enum class Outcome { Done, Retry, Unknown, InTransaction };
 
 // One attempt: prelude and statement on the link's open connection.
 Outcome attempt(const Link &link, std::string_view statement, bool write, bool &sent, Result &result, int step)
@@ -113,8 +113,15 @@ Outcome attempt(const Link &link, std::string_view statement, bool write, bool &
     auto &conn = link.slot();
     if (!conn || !conn->isOpen())
         return Outcome::Retry;
+    // Inside a transaction a resend on a new connection would land outside it:
+    // the caller gets the failure and rolls back.
+    const bool inTransaction = conn->inTransaction();
     if (!sendPrelude(link, *conn, write)) {
         logStep(link, step - 1, conn->errorText(), conn->errorNumber());
+        if (inTransaction) {
+            result = Result::failure(conn->errorText(), conn->errorNumber());
+            return Outcome::InTransaction;
+        }
         return Outcome::Retry;
     }
     result = conn->run(statement);
@@ -122,6 +129,8 @@ Outcome attempt(const Link &link, std::string_view statement, bool write, bool &
     if (!result.NETERR())
         return Outcome::Done;
     logStep(link, step, result.errorText(), result.errorNumber());
+    if (inTransaction)
+        return Outcome::InTransaction;
     if (!Connection::isClientError(result.errorNumber()))
         return Outcome::Retry;  // rejected by the server: nothing happened, resending is harmless
     // The connection broke while the statement was on its way: a write may or may not have happened.
@@ -145,7 +154,11 @@ Result runOne(const Link &link, std::string_view statement, bool allowResend)
     if (link.showsPicture)
         dbErrorPicture(true);
     const bool rejected = sent && !Connection::isClientError(result.errorNumber());
-    if (outcome == Outcome::Unknown || (rejected && !allowResend)) {
+    // A connection that died inside a transaction took the transaction with it;
+    // the next statement starts on a new connection.
+    if (outcome == Outcome::InTransaction && !rejected)
+        link.logout();
+    if (outcome == Outcome::Unknown || outcome == Outcome::InTransaction || (rejected && !allowResend)) {
         if (outcome == Outcome::Unknown)
             SQLLOG(std::string(link.label) + ": a kapcsolat az utasítás közben megszakadt, nem küldöm újra: "
                        + std::string(statement), link.logSuffix);

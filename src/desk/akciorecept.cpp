@@ -104,11 +104,6 @@ void ONCLICK_TOROL_RECEPT(QTableWidget *recipe)
     selectGridRow(recipe, std::max(0, row - 1));
 }
 
-// Every statement of the save checks that it still runs inside the
-// transaction: the shared query function reconnects silently after some
-// failures, and a statement that lands on a new connection must change nothing.
-const std::string kInTransaction = "@@in_transaction = 1";
-
 std::string recipeNumber(const QTableWidget *recipe, int row, int column)
 {
     double number = 0;
@@ -120,21 +115,14 @@ std::string recipeNumber(const QTableWidget *recipe, int row, int column)
 // (and nothing changed) when any statement fails.
 bool saveRecipe(const QTableWidget *recipe, const std::string &productId, std::string &error)
 {
-    std::vector<std::string> statements = {"DELETE From akcios WHERE akcios.focikk=" + productId + " AND "
-                                           + kInTransaction};
+    std::vector<std::string> statements = {"DELETE From akcios WHERE akcios.focikk=" + productId};
     for (int row = 0; row < recipe->rowCount(); ++row)
-        statements.push_back("INSERT INTO akcios (focikk, cikk, akcios_kedv, duo_kedv, trio_kedv) SELECT " + productId
+        statements.push_back("INSERT INTO akcios (focikk, cikk, akcios_kedv, duo_kedv, trio_kedv) VALUES (" + productId
                              + ", " + recipeNumber(recipe, row, 0) + ", " + recipeNumber(recipe, row, 3) + ", "
-                             + recipeNumber(recipe, row, 4) + ", " + recipeNumber(recipe, row, 5) + " FROM DUAL WHERE "
-                             + kInTransaction);
+                             + recipeNumber(recipe, row, 4) + ", " + recipeNumber(recipe, row, 5) + ")");
     Result r = SQL("START TRANSACTION");
     for (size_t i = 0; i < statements.size() && !r.NETERR(); ++i)
         r = SQL(statements[i]);
-    if (!r.NETERR()) {
-        r = SQL("SELECT " + kInTransaction);
-        if (!r.NETERR() && r.GETROW(1).FIELDGET(1).num() != 1)
-            r = Result::failure("a kapcsolat mentés közben megszakadt");
-    }
     if (!r.NETERR())
         r = SQL("COMMIT");
     if (!r.NETERR())

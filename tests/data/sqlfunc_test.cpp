@@ -225,3 +225,35 @@ TEST(SqlLost, WriteCutOffWhileRunningIsNotResent)
     // The program goes on: the next statement reconnects.
     EXPECT_FALSE(SQL("SELECT 1").NETERR());
 }
+
+TEST(SqlTransaction, FailuresInsideATransactionAreNotResentOnANewConnection)
+{
+    kelvos::test::FreshDatabase db;
+    SQL("CREATE TABLE tr (id INT PRIMARY KEY)");
+    G.AUSER.login = "tester";
+    // A rejected statement inside the transaction is reported, not resent after a reconnect.
+    ASSERT_FALSE(SQL("START TRANSACTION").NETERR());
+    ASSERT_FALSE(SQL("INSERT INTO tr VALUES (1)").NETERR());
+    generalLog(true);
+    const std::string statement = "INSERT INTO tr VALUES (1) /* " + db.name() + " */";
+    EXPECT_TRUE(SQL(statement).NETERR());
+    generalLog(false);
+    EXPECT_EQ(timesReceived(statement), 1);
+    ASSERT_FALSE(SQL("INSERT INTO tr VALUES (2)").NETERR());  // still the same transaction
+    SQL("ROLLBACK");
+    Result none = SQL("SELECT COUNT(*) FROM tr");
+    ASSERT_FALSE(none.NETERR());
+    EXPECT_EQ(none.GETROW(1).FIELDGET(1).num(), 0);
+
+    // A connection lost inside the transaction: the next statement fails instead of
+    // running on its own on a new connection.
+    ASSERT_FALSE(SQL("START TRANSACTION").NETERR());
+    ASSERT_FALSE(SQL("INSERT INTO tr VALUES (3)").NETERR());
+    const double id = SQL("SELECT CONNECTION_ID()").GETROW(1).FIELDGET(1).num();
+    Connection::open(kelvos::test::serverSocket(), "root", "")->run("KILL " + NUMTEXT(id));
+    EXPECT_TRUE(SQL("INSERT INTO tr VALUES (4)").NETERR());
+    EXPECT_FALSE(SQL("ROLLBACK").NETERR());  // on the new connection
+    Result count = SQL("SELECT COUNT(*) FROM tr");
+    ASSERT_FALSE(count.NETERR());
+    EXPECT_EQ(count.GETROW(1).FIELDGET(1).num(), 0);
+}
