@@ -98,6 +98,7 @@ void JELSZOCSERE()
     QDialog win(FOABLAK());
     win.setObjectName("JelszoForm");
     win.setWindowTitle(QStringLiteral("Jelszó csere"));
+    win.setMinimumWidth(420);
     win.setAutoFillBackground(true);
     QPalette pal = win.palette();
     pal.setColor(QPalette::Window, QColor(G.AHATTERSZIN.r, G.AHATTERSZIN.g, G.AHATTERSZIN.b));

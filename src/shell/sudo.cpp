@@ -42,6 +42,7 @@ bool GETPASSWDFORSUDO()
     QDialog win(FOABLAK());
     win.setObjectName("SudoPassword");
     win.setWindowTitle(QStringLiteral("SuDo"));
+    win.setMinimumWidth(420);
 
     auto *note = new QLabel(QStringLiteral("Kérem adja meg a jelszavát a továbblépéshez!"), &win);
     note->setObjectName("Label_Sudo");

@@ -3,18 +3,17 @@
 
 #include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "desk/pult.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "shell/start.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QMainWindow>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -129,15 +128,7 @@ void ONDBLCLICK_GRID_EVENTS(QDialog &win, int row)
     const QString subId = eventsGrid(win)->item(row, kSubId)->text().trimmed();
     if (subId.isEmpty())
         return;
-    // The desk brings the subscriber up: the id in its search box, the first row selected.
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *search = top->findChild<QLineEdit *>(QStringLiteral("sId")))
-            search->setText(subId);
-        if (auto *subscribers = top->findChild<QTableWidget *>(QStringLiteral("GridPart")); subscribers && subscribers->rowCount() > 0) {
-            subscribers->setCurrentCell(0, 0);
-            subscribers->setFocus();
-        }
-    }
+    PULTGOTOSUB(subId);
     win.accept();
 }
 
