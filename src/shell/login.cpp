@@ -285,8 +285,7 @@ void LOGINSTART()
         return;
     }
     G.AUSER = *user;
-    QPointer<QDialog> win = g_login;
-    win->accept();
+    g_login->accept();
     startSession();
 }
 

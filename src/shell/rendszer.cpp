@@ -189,8 +189,7 @@ bool isSecretSetting(int group, const QString &key)
     if (group == 3)
         return true;
     const QString k = key.toLower();
-    return k.contains("password") || k.contains("passw") || k.contains("jelszo") || k.contains("jelszó")
-           || k.contains("key");
+    return k.contains("passw") || k.contains("jelsz") || k.contains("key");
 }
 
 QString maskedSecret(const QString &value)

@@ -2,12 +2,14 @@
 #include "shell/users.h"
 
 #include "platform/ui.h"
+#include "shell/start.h"
 
 #include <QButtonGroup>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -58,7 +60,7 @@ int chosenLevel(const QGroupBox *group)
 
 QString JOGFELVISZ(const QString &rights, const QString &login)
 {
-    QDialog win;
+    QDialog win(FOABLAK());
     win.setObjectName("Form_Jog");
     win.setWindowTitle("Jogosultságok beállítása: " + login);
     win.resize(625, 600);
