@@ -139,7 +139,8 @@ void startSession()
     SQLTOMBTOLT("1");
     ESEMENYNAPLO("Login", "Bejelentkezés");
     enforcePasswordAge();
-    SQL("UPDATE users SET last_login=NOW() WHERE " + userCondition());
+    // A login is no change of the user's data: "modositva" keeps its time.
+    SQL("UPDATE users SET last_login=NOW(), modositva=modositva WHERE " + userCondition());
 }
 
 QLabel *whiteLabel(const QString &text, QWidget *parent)

@@ -131,6 +131,7 @@ QTableWidget *buildGrid(QDialog &win)
     const int widths[kColumns] = {40, 100, 1, 180, 140, 55, 100, 80, 140, 100};
     for (int c = 0; c < kColumns; ++c)
         grid->setColumnWidth(c, widths[c]);
+    grid->horizontalHeader()->setMinimumSectionSize(1);  // the password column stays 1 pixel wide
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();

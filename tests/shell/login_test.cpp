@@ -186,6 +186,7 @@ TEST_F(Login, EmptyListsAndUnreachableServersAreReported)
 TEST_F(Login, NameIsTrimmedButNotCaseFoldedAndOnlyAMatchBecomesTheUser)
 {
     addUser("kati", "Kati-2024a", 10);
+    SQL("UPDATE users SET modositva=DATE_SUB(NOW(), INTERVAL 3 DAY)");
     scripted().modals.push_back([](QDialog &w) {
         auto *name = find<QLineEdit>(w, "Text_Nev");
         auto *password = find<QLineEdit>(w, "Text_Pw");
@@ -232,6 +233,7 @@ TEST_F(Login, NameIsTrimmedButNotCaseFoldedAndOnlyAMatchBecomesTheUser)
     EXPECT_EQ(sqlText("SELECT CONCAT(modul, '/', msg, '/', user, '/', type) FROM system_events"),
               "Login/Bejelentkezés/kati/default");
     EXPECT_EQ(days("kati", "last_login"), "0");
+    EXPECT_EQ(days("kati", "modositva"), "3") << "a login is no change of the user";
     EXPECT_EQ(sqlText("SELECT @username"), "kati");
 }
 
