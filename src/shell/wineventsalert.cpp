@@ -66,16 +66,18 @@ QTableWidget *eventsGrid(QDialog &win)
 void GRIDFILL_EVENTS(QDialog &win)
 {
     const bool resolvedToo = win.findChild<QCheckBox *>("Check_Megoldottak")->isChecked();
-    Result r = SQL(std::string("SELECT sys.id AS SysId, sys.sub_id AS SysSubId, sys.date AS SysDate, sys.modul AS "
-                               "SysModul, sys.msg SysMsg, sys.user AS Sysuser, sys.type AS SysType, sys.resolver AS "
-                               "SysResolver, sys.resolved AS SysResolved, ")
-                   + " sub.name AS SubName, sub.name2 AS SubName2, city.name AS CityName, street.name AS StreetName, "
-                     "sub.hsz AS SubHsz "
-                   + "FROM system_events AS sys LEFT JOIN subs AS sub ON sub.id=sys.sub_id "
-                     "LEFT JOIN cities AS city ON city.id=sub.city_id LEFT JOIN streets AS street ON "
-                     "street.id=sub.street_id "
-                   + "WHERE type NOT IN ('default','hidden') "
-                   + (resolvedToo ? "" : "AND resolved Is Null AND resolver Is Null ") + "ORDER BY sys.id DESC ");
+    std::string statement =
+        "SELECT sys.id AS SysId, sys.sub_id AS SysSubId, sys.date AS SysDate, sys.modul AS SysModul, sys.msg SysMsg, "
+        "sys.user AS Sysuser, sys.type AS SysType, sys.resolver AS SysResolver, sys.resolved AS SysResolved, "
+        " sub.name AS SubName, sub.name2 AS SubName2, city.name AS CityName, street.name AS StreetName, "
+        "sub.hsz AS SubHsz "
+        "FROM system_events AS sys LEFT JOIN subs AS sub ON sub.id=sys.sub_id "
+        "LEFT JOIN cities AS city ON city.id=sub.city_id LEFT JOIN streets AS street ON street.id=sub.street_id "
+        "WHERE type NOT IN ('default','hidden') ";
+    if (!resolvedToo)
+        statement += "AND resolved Is Null AND resolver Is Null ";
+    statement += "ORDER BY sys.id DESC ";
+    Result r = SQL(statement);
     QTableWidget &grid = *eventsGrid(win);
     grid.setRowCount(0);
     grid.setRowCount(int(r.LASTREC()));
@@ -151,7 +153,10 @@ QTableWidget *buildGrid(QDialog &win)
 
 void EVENTS_ALERT()
 {
-    Result r = SQL(std::string("SELECT id FROM system_events WHERE ") + kOpenAlerts + "LIMIT 1");
+    std::string statement = "SELECT id FROM system_events WHERE ";
+    statement += kOpenAlerts;
+    statement += "LIMIT 1";
+    Result r = SQL(statement);
     if (!r.NETERR())
         ui::INDICATOR("image_alert", r.LASTREC() > 0);
 }
