@@ -254,9 +254,13 @@ CREATE TABLE subs (
   web_pdfcb4 CHAR(1) NOT NULL DEFAULT '0',
   web_pdfcb5 CHAR(1) NOT NULL DEFAULT '0',
   PRIMARY KEY (id),
-  KEY subs_name (name(20)),
+  -- The desk's search reads subscribers in name order from this index alone
+  -- (every column its conditions and its grid need but the id, which every
+  -- index holds), so a search stops after the rows the limit can reach.
+  KEY subs_desk (name, city_id, street_id, hsz, aktiv, billing_cycle),
   KEY subs_address (city_id, street_id),
-  KEY subs_street (street_id),
+  -- Covering for the desk's search by street (see subs_desk).
+  KEY subs_street (street_id, name, city_id, hsz, aktiv, billing_cycle),
   KEY subs_aktiv_cycle (aktiv, billing_cycle),
   KEY subs_bankszla (bankszla)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
@@ -300,7 +304,9 @@ CREATE TABLE rates (
   KEY rates_sub (sub_id),
   KEY rates_product (product_id),
   KEY rates_lej (lej),
-  KEY rates_huseg_lej (huseg_lej)
+  KEY rates_huseg_lej (huseg_lej),
+  -- Individual prices are few: the desk's filter "Egyedi árasok" finds them here.
+  KEY rates_eft (eft)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- The desk's recently viewed subscribers, per user (name = login name).
@@ -523,7 +529,9 @@ CREATE TABLE invoices (
   PrintVersion TINYINT NOT NULL DEFAULT 3,
   PRIMARY KEY (id),
   KEY invoices_biz (biz, jel),
-  KEY invoices_sub (sub_id, jel),
+  -- With storno, db and ft a subscriber's balance is summed from the index
+  -- alone (the desk's filter "Egyenlegek" sums it for every subscriber).
+  KEY invoices_sub (sub_id, jel, storno, db, ft),
   KEY invoices_datum (datum),
   KEY invoices_location (provlocation_id),
   KEY invoices_product (product_id)

@@ -5,6 +5,8 @@
 // current subscriber (G.AKTPARTID). The lower half (Tab_2) holds the pages
 // about the current subscriber.
 
+#include "data/result.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -41,6 +43,9 @@ const QStringList &PULTFILTERS();
 // The statement of a search; nothing when the search must not run (limit 0,
 // sKieg "-", an id or a balance bound that is not a number).
 std::optional<std::string> PULTGRID_SQL(const PultSearch &search);
+// Runs a search: the rows of PULTGRID_SQL's statement, read within the names
+// the limit can reach (one short statement more, on the filters ordered by name).
+std::optional<Result> PULTGRID_SELECT(const PultSearch &search);
 
 // Runs the search of the desk's boxes and refills GridPart.
 void PULTGRID_FILL();

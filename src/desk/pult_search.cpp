@@ -122,10 +122,10 @@ void PULTGRID_FILL()
         id = code.mid(4, 6);
     }
 
-    const std::optional<std::string> statement = PULTGRID_SQL(searchOf(*d, id));
-    if (!statement)
+    std::optional<Result> found = PULTGRID_SELECT(searchOf(*d, id));
+    if (!found)
         return;
-    Result r = SQL(*statement);
+    Result &r = *found;
     if (r.NETERR()) {
         ui::MSGBOX("PultGrid_fill SQL SELECT hiba: " + QString::fromStdString(r.ERROR()));
         LOGOUT();

@@ -124,8 +124,10 @@ QVBoxLayout *buildGridColumn(PultControls &d, QWidget *w)
             PULTGRID_CHANGED();
         updatePultRowCounter();
     });
+    // A double click edits the subscriber, as "Szerkesztés" does, and only where the user's rights show that button.
     QObject::connect(d.GridPart, &QTableWidget::cellDoubleClicked, w, [] {
-        pultButton("Bt_Szerkesztes")->click();
+        if (QPushButton *edit = pultButton("Bt_Szerkesztes"); !edit->isHidden())
+            edit->click();
         PULTGRID_CHANGED();
     });
     return column;

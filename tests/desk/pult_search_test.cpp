@@ -1,6 +1,7 @@
 // The desk's search: the filters, the boxes, the payer code, the limit and
 // the texts the clerk types, against the real server.
 #include "data/bproci.h"
+#include "platform/text.h"
 #include "tests/desk/pult_fixture.h"
 
 using namespace kelvos;
@@ -242,4 +243,48 @@ TEST_F(PultTest, AccentedLettersFollowHungarianRules)
     PultSearch byCity;
     byCity.varos = "MOHÁCS";
     EXPECT_EQ(searchIds(byCity).size(), 5);
+}
+
+TEST_F(PultTest, TheBoundedRunReturnsTheRowsOfTheStatement)
+{
+    const DeskData d = fillDesk();
+    // Namesakes in other places tie with the subscribers at every limit; a location without a subscriber sorts first.
+    const long long pecs = city("Pécs"), fo = street("Fő utca");
+    for (const char *name : {"Kovács Anna", "Molnár Ferenc", "Fekete Gábor", "Kiss Elemér"})
+        sub(name, pecs, fo, "2");
+    insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) VALUES (0, " + std::to_string(pecs) + ", "
+           + std::to_string(fo) + ", '8')");
+    insert("INSERT INTO phones (telszam, sub_id, status) SELECT '69777888', id, '1' FROM subs WHERE city_id="
+           + std::to_string(pecs));
+    (void)d;
+
+    const auto rows = [](Result r) {
+        EXPECT_FALSE(r.NETERR()) << r.errorText();
+        QStringList out;
+        for (long n = 1; n <= r.LASTREC(); ++n) {
+            QStringList cells;
+            for (const Value &v : r.GETROW(n).AROW())
+                cells << QString::fromStdString(trim(AUTOCONVERT(v)));
+            out << cells.join('|');
+        }
+        return out;
+    };
+    for (int filter = 1; filter <= 18; ++filter) {
+        for (int limit : {1, 2, 3, 5, 300}) {
+            for (const char *kieg : {"", "0", "9"}) {
+                PultSearch s;
+                s.filter = filter;
+                s.limit = limit;
+                s.kieg = kieg;
+                if (filter == 12 && limit == 2)
+                    s.varos = "é";  // the inner join form of the bound as well
+                const auto statement = PULTGRID_SQL(s);
+                ASSERT_TRUE(statement.has_value());
+                const auto bounded = PULTGRID_SELECT(s);
+                ASSERT_TRUE(bounded.has_value());
+                EXPECT_EQ(rows(*bounded), rows(SQL(*statement)))
+                    << "filter " << filter << " limit " << limit << " sKieg '" << kieg << "'";
+            }
+        }
+    }
 }

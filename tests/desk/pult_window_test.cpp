@@ -208,6 +208,11 @@ TEST_F(PultTest, RightsHideTheButtons)
         EXPECT_TRUE(shown("Bt_SzamlatNez"));
         EXPECT_FALSE(shown("Bt_BefizKereses"));
         EXPECT_EQ(ctl<QPushButton>("Bt_Szerkesztes")->text(), c.editCaption);
+        // A double click on a subscriber edits it only where the rights show "Szerkesztés".
+        scripted().messages.clear();
+        emit gridPart()->cellDoubleClicked(0, 0);
+        EXPECT_EQ(scripted().messages.contains("A funkció fejlesztés alatt áll: ELOFIZETO"),
+                  !c.hidden.contains("Bt_Szerkesztes"));
         delete PULTABLAK();
     }
 }
