@@ -73,13 +73,21 @@ const char *const kBalance =
 const char *const kSubsFrom = "from subs STRAIGHT_JOIN cities on subs.city_id = cities.id "
                               "STRAIGHT_JOIN streets ON subs.street_id = streets.id ";
 
+// Every service location with its subscriber, if any. The locations are read
+// first (one pass), not through the settlement index one by one.
 const char *const kLocationsFrom =
     "from provlocations AS provs LEFT join subs ON provs.sub_id = subs.id "
-    "INNER join cities ON provs.city_id = cities.id INNER join streets ON provs.street_id = streets.id ";
+    "STRAIGHT_JOIN cities ON provs.city_id = cities.id STRAIGHT_JOIN streets ON provs.street_id = streets.id ";
 
-// The locations that have a subscriber, read from the subscribers: the name
-// bound of filter 12 (locations without a subscriber sort first, so leaving
-// them out never lowers the bound).
+const char *const kCampaignLocationsFrom =
+    "from provlocations AS provs LEFT join subs ON provs.sub_id = subs.id "
+    "INNER join cities ON provs.city_id = cities.id INNER join streets ON provs.street_id = streets.id "
+    "LEFT join campaigns ON campaigns.sub_id = subs.id ";
+
+// The locations that have a subscriber, read from the subscribers in name
+// order. They give the name bound of filter 12 (locations without a subscriber
+// sort first, so leaving them out never lowers the bound), and its rows when a
+// condition on the subscriber leaves those locations out anyway.
 const char *const kLocationsOfSubsFrom =
     "from subs STRAIGHT_JOIN provlocations AS provs ON provs.sub_id = subs.id "
     "STRAIGHT_JOIN cities ON provs.city_id = cities.id STRAIGHT_JOIN streets ON provs.street_id = streets.id ";
@@ -100,7 +108,8 @@ struct FilterQuery {
     bool byName = true;        // ordered by the subscriber's name first
 };
 
-FilterQuery filterQuery(int filter, bool stateGiven)
+// `subsCondition`: a box sets a condition on the subscriber (status, id or name).
+FilterQuery filterQuery(int filter, bool stateGiven, bool subsCondition)
 {
     FilterQuery q;
     switch (filter) {
@@ -144,15 +153,14 @@ FilterQuery filterQuery(int filter, bool stateGiven)
         q.kiegFilters = true;
         break;
     case 12:
-        q.from = kLocationsFrom;
+        q.from = subsCondition ? kLocationsOfSubsFrom : kLocationsFrom;
         q.boundFrom = kLocationsOfSubsFrom;
         q.hsz = "provs.HSZ";
         q.city = "provs.city_id";
         q.street = "provs.street_id";
         break;
     case 13:
-        q.from = kLocationsFrom;
-        q.from += "LEFT join campaigns ON campaigns.sub_id = subs.id ";
+        q.from = kCampaignLocationsFrom;
         q.hsz = "provs.HSZ";
         q.city = "provs.city_id";
         q.street = "provs.street_id";
@@ -211,7 +219,8 @@ std::optional<SearchStatement> searchStatement(const PultSearch &s)
     if (s.limit <= 0 || s.kieg == "-")
         return std::nullopt;
     const bool stateGiven = !s.state.trimmed().isEmpty();
-    const FilterQuery q = filterQuery(s.filter, stateGiven);
+    const bool subsCondition = stateGiven || !s.id.trimmed().isEmpty() || !s.name.isEmpty();
+    const FilterQuery q = filterQuery(s.filter, stateGiven, subsCondition);
 
     std::string where = "where 1=1 ";
     if (stateGiven)

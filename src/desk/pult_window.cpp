@@ -9,8 +9,8 @@
 #include "shell/start.h"
 #include "shell/wineventsalert.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>

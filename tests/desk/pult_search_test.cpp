@@ -153,6 +153,11 @@ TEST_F(PultTest, BoxesNarrowTheSearch)
                   s.hsz = "9";
               }),
               idList({d.molnar}));
+    EXPECT_EQ(search([](PultSearch &s) {
+                  s.filter = 12;
+                  s.name = "a";
+              }),
+              idList({d.kovacs, d.molnar, d.nagy}));
     EXPECT_EQ(search([](PultSearch &s) { s.limit = 2; }), idList({d.fekete, d.kiss}));
 }
 
