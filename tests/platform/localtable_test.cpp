@@ -1,62 +1,18 @@
 // The local dBase table: raw bytes, deleted records and locks held by another program.
 #include "platform/localtable.h"
+#include "tests/support/other_program.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace kelvos;
+using kelvos::test::OtherProgram;
 using kelvos::test::scripted;
 
 namespace {
 
 const std::vector<DbfField> kFields = {{"ServerId", 5}, {"ServerNev", 15}, {"Server", 15}};
-
-// Another program holding a lock on the table (record 0) or one record, until released.
-class OtherProgram {
-public:
-    OtherProgram(const QString &path, int record)
-    {
-        int ready[2], release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(QString(path).replace(".Dbf", ".dbf").toLocal8Bit().constData(), O_RDWR);
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = record == 0 ? 1000000000 : 1000000000 + record;
-            fl.l_len = record == 0 ? 1000000000 : 1;
-            const char ok = fcntl(fd, F_SETLK, &fl) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char c;
-            (void)!read(release[0], &c, 1);
-            _exit(0);
-        }
-        char c = 0;
-        (void)!read(ready[0], &c, 1);
-        locked_ = c == 'y';
-        release_ = release[1];
-    }
-    ~OtherProgram()
-    {
-        if (pid_ > 0) {
-            (void)!write(release_, "x", 1);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
-};
 
 }  // namespace
 

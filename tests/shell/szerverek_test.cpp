@@ -5,11 +5,10 @@
 #include "shell/login.h"
 #include "shell/szerverek.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/other_program.h"
 
 #include <QSettings>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 
 using namespace kelvos;
 using namespace kelvos::test;
@@ -19,48 +18,6 @@ namespace {
 struct ServerList : ShellTest {
     ServerList() { EXPECT_TRUE(ensureServerTable()); }
     ~ServerList() override { setLockPolicy({}); }
-};
-
-// Another workstation holding a lock on the table (record 0) or on one record, until destroyed.
-class OtherWorkstation {
-public:
-    OtherWorkstation(const QString &path, int record)
-    {
-        int ready[2], release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR);
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = record == 0 ? 1000000000 : 1000000000 + record;
-            fl.l_len = record == 0 ? 1000000000 : 1;
-            const char ok = fcntl(fd, F_SETLK, &fl) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char c;
-            (void)!read(release[0], &c, 1);
-            _exit(0);
-        }
-        char c = 0;
-        (void)!read(ready[0], &c, 1);
-        locked_ = c == 'y';
-        release_ = release[1];
-    }
-    ~OtherWorkstation()
-    {
-        if (pid_ > 0) {
-            (void)!write(release_, "x", 1);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
 };
 
 const QString kNotWritten =
@@ -154,7 +111,7 @@ TEST_F(ServerList, LockedListIsWrittenNeverOrFully)
     ASSERT_EQ(saveServerEntry({0, {}, "Második", "h2", "d2", "u2", "p2"}), "");
     setLockPolicy({3, 0});
     {
-        OtherWorkstation other(serverTablePath(), 0);
+        OtherProgram other(serverTablePath(), 0);
         ASSERT_TRUE(other.locked());
         scripted().log.clear();
         inEditor([](QDialog &w) {
@@ -166,7 +123,7 @@ TEST_F(ServerList, LockedListIsWrittenNeverOrFully)
         EXPECT_EQ(joined(scripted().messages), joined({kNotWritten, "Megszakítva"}));
     }
     {
-        OtherWorkstation other(serverTablePath(), 2);
+        OtherProgram other(serverTablePath(), 2);
         ASSERT_TRUE(other.locked());
         EXPECT_EQ(saveServerEntry({2, "2", "Átírt", "h", "d", "u", "p"}), kNotWritten);
         EXPECT_FALSE(deleteServerEntry(2));
