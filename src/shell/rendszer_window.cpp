@@ -4,6 +4,7 @@
 #include "data/sqlfunc.h"
 #include "platform/ui.h"
 #include "shell/rendszer.h"
+#include "shell/dialogbutton.h"
 #include "shell/start.h"
 
 #include <QDialog>
@@ -203,14 +204,6 @@ void ONCLICK_TOROL(QDialog &win, int group)
     GRIDFILL_RENDSZER(win, group);
 }
 
-QPushButton *button(QDialog &win, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, &win);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 void RENDSZER(const QString &groupText)
@@ -239,9 +232,9 @@ void RENDSZER(const QString &groupText)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
 
-    QPushButton *add = button(win, QStringLiteral("Új"), "Bt_Uj");
-    QPushButton *edit = button(win, QStringLiteral("Módosít"), "Bt_Modosit");
-    QPushButton *remove = button(win, QStringLiteral("Töröl"), "Bt_Torol");
+    QPushButton *add = dialogButton(win, QStringLiteral("Új"), "Bt_Uj");
+    QPushButton *edit = dialogButton(win, QStringLiteral("Módosít"), "Bt_Modosit");
+    QPushButton *remove = dialogButton(win, QStringLiteral("Töröl"), "Bt_Torol");
     QObject::connect(add, &QPushButton::clicked, &win, [&win, group] { ONCLICK_UJ(win, group); });
     QObject::connect(edit, &QPushButton::clicked, &win, [&win, group] { ONCLICK_MODOSIT(win, group); });
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &win, [&win, group] { ONCLICK_MODOSIT(win, group); });

@@ -1,5 +1,6 @@
 // The server list editor "Form_Szerver" and its entry window "Szerver adatok".
 #include "shell/szerverek.h"
+#include "shell/dialogbutton.h"
 
 #include "data/globals.h"
 #include "platform/paths.h"
@@ -182,14 +183,6 @@ bool masterPasswordGiven()
     return false;
 }
 
-QPushButton *button(QDialog &win, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, &win);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 void SZERVEREK()
@@ -216,9 +209,9 @@ void SZERVEREK()
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
 
-    QPushButton *add = button(win, QStringLiteral("Új"), "Bt_Uj");
-    QPushButton *edit = button(win, QStringLiteral("Javít"), "Bt_Javit");
-    QPushButton *remove = button(win, QStringLiteral("Törlés"), "Bt_Torles");
+    QPushButton *add = dialogButton(win, QStringLiteral("Új"), "Bt_Uj");
+    QPushButton *edit = dialogButton(win, QStringLiteral("Javít"), "Bt_Javit");
+    QPushButton *remove = dialogButton(win, QStringLiteral("Törlés"), "Bt_Torles");
     QObject::connect(add, &QPushButton::clicked, &win, [&win] { SZERVER_FEL(win, QStringLiteral("UJ")); });
     QObject::connect(edit, &QPushButton::clicked, &win, [&win] { SZERVER_FEL(win, QStringLiteral("JAVIT")); });
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &win, [&win] { SZERVER_FEL(win, QStringLiteral("JAVIT")); });

@@ -1,5 +1,6 @@
 // The user form "Form1" and the renewal of an expired login.
 #include "shell/users.h"
+#include "shell/dialogbutton.h"
 
 #include "data/bproci.h"
 #include "data/eventlog.h"
@@ -101,14 +102,6 @@ void ONCLICK_OK(const UserForm &f)
     f.win->accept();
 }
 
-QPushButton *button(QDialog &win, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, &win);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 bool USERFORM(const QString &id, const QString &expiredMark)
@@ -154,10 +147,10 @@ bool USERFORM(const QString &id, const QString &expiredMark)
     expiredNote->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     expiredNote->setVisible(expired);
 
-    QPushButton *ok = button(win, QStringLiteral("Ok"), "Bt_Ok");
-    QPushButton *rights = button(win, QStringLiteral("Jogok..."), "Bt_Jogok");
-    QPushButton *renew = button(win, QStringLiteral("Beléphet..."), "Bt_Belephet");
-    QPushButton *cancel = button(win, QStringLiteral("Mégsem"), "Bt_Megsem");
+    QPushButton *ok = dialogButton(win, QStringLiteral("Ok"), "Bt_Ok");
+    QPushButton *rights = dialogButton(win, QStringLiteral("Jogok..."), "Bt_Jogok");
+    QPushButton *renew = dialogButton(win, QStringLiteral("Beléphet..."), "Bt_Belephet");
+    QPushButton *cancel = dialogButton(win, QStringLiteral("Mégsem"), "Bt_Megsem");
     renew->setVisible(expired);
     QObject::connect(ok, &QPushButton::clicked, &win, [&f] { ONCLICK_OK(f); });
     QObject::connect(rights, &QPushButton::clicked, &win,
