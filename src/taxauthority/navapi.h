@@ -1,0 +1,51 @@
+#pragma once
+// The Online Invoice client as the rest of the program sees it: one
+// dispatcher for every operation of the tax authority's API 3.0, and where
+// the stored answers can be found again.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace kelvos {
+
+// Runs one command against the Online Invoice System and returns ATAXPAYER
+// (the 15 texts of the last taxpayer query; meaningful only after
+// "QueryTaxpayerRequest"). Commands: "TokenExchange", "TestTokenExchange",
+// "QueryTaxpayerRequest" (id = tax number), "ManageInvoiceRequest" (id =
+// invoice number, third = "CREATE"/"MODIFY"/"STORNO"),
+// "QueryTransactionStatusRequest" (id = transaction id, third = "ANNUL" for an
+// annulment), "QueryInvoiceDataRequest" (id = invoice number),
+// "CheckFromNavAllInvoiceStatus", "CheckFromNavInvoiceStatus" (id = invoice
+// number, third = mode: "", "WAIT_5_SEC", "NOW", "ANNUL", "ANNUL_5_SEC"),
+// "ManageAnnulmentRequest" (id = invoice number or a QStringList of them,
+// third = annulment code, fourth = reason). Any other command does nothing.
+QStringList NAVRESTAPIV3(const QString &command, const QVariant &id = {}, const QString &third = {},
+                         const QString &fourth = {});
+
+// Positions in ATAXPAYER / the result of "QueryTaxpayerRequest".
+enum TaxpayerField {
+    TaxpayerFuncCode = 0,
+    TaxpayerErrorCode,
+    TaxpayerMessage,
+    TaxpayerName,
+    TaxpayerPostalCode,
+    TaxpayerCity,
+    TaxpayerStreetName,
+    TaxpayerPublicPlaceCategory,
+    TaxpayerNumber,
+    TaxpayerAddressType,
+    TaxpayerId,
+    TaxpayerVatCode,
+    TaxpayerInfoDate,
+    TaxpayerValidity,
+    TaxpayerUnused,
+    TaxpayerFieldCount
+};
+
+// The stored transaction status answer that carried validation results for
+// this transaction ("INVOICE_" + id + ".xml" in a month folder's
+// "TransactionErrors"), the newest month first; "" when there is none.
+QString storedStatusAnswerPath(const QString &transactionId);
+
+}  // namespace kelvos
