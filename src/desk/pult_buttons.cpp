@@ -3,6 +3,7 @@
 #include "desk/pult.h"
 
 #include "data/globals.h"
+#include "desk/elofizeto.h"
 #include "data/gridprint.h"
 #include "data/sqlfunc.h"
 #include "desk/pult_controls.h"
@@ -37,8 +38,8 @@ const PultButton kButtons[] = {
     // Above and right of the subscriber grid
     {"Bt_SzamlaszamKeres", "Számlaszámot keres", "", SZLASZAMKER},
     {"Bt_KeresoTorles", "X", "Kereső mezők törlése", ONACTION_CLEARTHESEARCHFIELDS},
-    {"Bt_UjElofizeto", "Új előfizető", "", [] { FEJLESZTESALATT("ELOFIZETO"); }},
-    {"Bt_Szerkesztes", "Szerkesztés", "", [] { FEJLESZTESALATT("ELOFIZETO"); }},
+    {"Bt_UjElofizeto", "Új előfizető", "", [] { ELOFIZETO(QStringLiteral("UJ")); }},
+    {"Bt_Szerkesztes", "Szerkesztés", "", [] { ELOFIZETO(); }},
     {"Bt_StatuszValtoztat", "Státuszt változtat", "", [] { FEJLESZTESALATT("STATUSZCSERE"); }},
     {"Bt_SzerzSugo", "?", "Súgó a szerződéshez", [] { FEJLESZTESALATT("SZERZSUGO"); }},
     {"Bt_SzerzodesNyomt", "Szerződés nyomt.", "", [] { FEJLESZTESALATT("SZERZODESTNYOMTAT"); }},
@@ -69,7 +70,7 @@ const PultButton kButtons[] = {
     {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", [] { FEJLESZTESALATT("EKOZLO"); }},
     {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }},
     {"Bt_Hatralekos", "Hátralékos", "", [] { FEJLESZTESALATT("RECUP_INIT"); }},
-    {"Bt_NavLekerd", "NAV Lekérd.", "", [] { FEJLESZTESALATT("PULT_CHECKINVOICESSTATUSFROMNAV"); }},
+    {"Bt_NavLekerd", "NAV Lekérd.", "", PULT_CHECKINVOICESSTATUSFROMNAV},
     {"Bt_BefizKereses", "Befiz. keresés", "", [] { FEJLESZTESALATT("ONCLICK_CSOPBEFIZNEW"); }},
     // Fault tickets page
     {"Bt_HibaFelvetel", "Hiba felvétel", "", [] { FEJLESZTESALATT("HIBAFELVET"); }},

@@ -12,6 +12,7 @@
 #include "shell/start.h"
 #include "shell/users.h"
 #include "shell/wineventsalert.h"
+#include "taxauthority/checkinvoices.h"
 
 #include <QAction>
 #include <QMenu>
@@ -50,7 +51,7 @@ std::vector<MenuEntry> makeTable()
         item("Kézbesítesi módok szamossága", "KEZBESITESIMODOKSZAMOSSAGA", KEZBESITESIMODOKSZAMOSSAGA, Gate::Right1),
         item("Csoportos számla készítés", "CSOPSZLAKESZ", nullptr, Gate::Right1),
         sep(),
-        item("Számlák NAV-os állapota", "CHECKINVOICESFROMNAV", nullptr, Gate::Right1),
+        item("Számlák NAV-os állapota", "CHECKINVOICESFROMNAV", [] { CHECKINVOICESFROMNAV(); }, Gate::Right1),
 
         popup("&TÖRZSEK"),
         item("Települések", "TELEPULES", [] { TELEPULES(); }),
