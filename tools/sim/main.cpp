@@ -21,10 +21,27 @@ void usage()
                  "  --ticketing-password TEXT\n"
                  "  --refuse-login              every ticketing login is answered as a wrong one\n"
                  "  --drop-connection           ticket posts are cut off after the headers\n"
-                 "  --delay-ms N                every answer waits N ms\n";
+                 "  --delay-ms N                every ticketing answer waits N ms\n"
+                 "Online Invoice System (/invoiceService/v3/...):\n"
+                 "  --nav-login NAME --nav-password TEXT --nav-sign-key TEXT --nav-exchange-key TEXT\n"
+                 "  --nav-tax-number NNNNNNNN   the technical user (defaults: the test user)\n"
+                 "  --nav-schema-dir DIR        folder of the published XSD schemas\n"
+                 "  --nav-refuse-uploads N      the next N uploads get an error answer without a transaction id\n"
+                 "  --nav-drop-uploads N        the next N uploads are stored, then the connection is cut\n"
+                 "  --nav-fail-tokens N         the next N token exchanges are refused\n"
+                 "  --nav-queries-until-done N  status queries answered RECEIVED/PROCESSING before the result\n"
+                 "  --nav-timestamp-tolerance S allowed clock difference in seconds (300)\n"
+                 "  --nav-delay-ms N            every Online Invoice answer waits N ms\n";
 }
 
-bool parse(int argc, char **argv, kelvos::sim::SimConfig &config)
+struct NavFailures {
+    int refuseUploads = 0;
+    int dropUploads = 0;
+    int failTokens = 0;
+    int delayMs = 0;
+};
+
+bool parse(int argc, char **argv, kelvos::sim::SimConfig &config, NavFailures &failures)
 {
     config.port = 18080;
     for (int i = 1; i < argc; ++i) {
@@ -52,6 +69,30 @@ bool parse(int argc, char **argv, kelvos::sim::SimConfig &config)
             config.ticketing.dropConnection = true;
         else if (arg == "--delay-ms")
             config.ticketing.delayMs = std::stoi(next());
+        else if (arg == "--nav-login")
+            config.nav.users.front().login = next();
+        else if (arg == "--nav-password")
+            config.nav.users.front().password = next();
+        else if (arg == "--nav-sign-key")
+            config.nav.users.front().signKey = next();
+        else if (arg == "--nav-exchange-key")
+            config.nav.users.front().exchangeKey = next();
+        else if (arg == "--nav-tax-number")
+            config.nav.users.front().taxNumber = next();
+        else if (arg == "--nav-schema-dir")
+            config.nav.schemaDir = next();
+        else if (arg == "--nav-refuse-uploads")
+            failures.refuseUploads = std::stoi(next());
+        else if (arg == "--nav-drop-uploads")
+            failures.dropUploads = std::stoi(next());
+        else if (arg == "--nav-fail-tokens")
+            failures.failTokens = std::stoi(next());
+        else if (arg == "--nav-queries-until-done")
+            config.nav.queriesUntilDone = std::stoi(next());
+        else if (arg == "--nav-timestamp-tolerance")
+            config.nav.timestampToleranceSeconds = std::stoi(next());
+        else if (arg == "--nav-delay-ms")
+            failures.delayMs = std::stoi(next());
         else
             return false;
     }
@@ -70,8 +111,9 @@ bool prepareCertificate(const kelvos::sim::SimConfig &config)
 int main(int argc, char **argv)
 {
     kelvos::sim::SimConfig config;
+    NavFailures failures;
     try {
-        if (!parse(argc, argv, config)) {
+        if (!parse(argc, argv, config, failures)) {
             usage();
             return 2;
         }
@@ -93,6 +135,10 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     kelvos::sim::Sim sim(config);
+    sim.nav().refuseUploads(failures.refuseUploads);
+    sim.nav().dropUploads(failures.dropUploads);
+    sim.nav().failTokenExchanges(failures.failTokens);
+    sim.nav().setDelayMs(failures.delayMs);
     if (!sim.start()) {
         std::cerr << "kelvos-sim: cannot listen on " << config.host << ":" << config.port << "\n";
         return 1;
@@ -100,6 +146,8 @@ int main(int argc, char **argv)
     std::cout << "kelvos-sim listening on " << sim.baseUrl() << "\n"
               << "  ticketing web site: " << sim.baseUrl() << "/ticketing/admin/login (user "
               << config.ticketing.user << ")\n"
+              << "  Online Invoice System: " << sim.baseUrl() << "/invoiceService/v3/ (technical user "
+              << config.nav.users.front().login << ", tax number " << config.nav.users.front().taxNumber << ")\n"
               << std::flush;
 
     int received = 0;

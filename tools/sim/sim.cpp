@@ -6,7 +6,7 @@
 
 namespace kelvos::sim {
 
-Sim::Sim(SimConfig config) : config_(std::move(config)), ticketing_(config_.ticketing) {}
+Sim::Sim(SimConfig config) : config_(std::move(config)), ticketing_(config_.ticketing), nav_(config_.nav) {}
 
 Sim::~Sim()
 {
@@ -22,6 +22,7 @@ bool Sim::bind()
     if (!server_->is_valid())
         return false;
     ticketing_.mount(*server_);
+    nav_.mount(*server_);
     if (config_.port == 0) {
         port_ = server_->bind_to_any_port(config_.host);
         return port_ > 0;

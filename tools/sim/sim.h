@@ -3,6 +3,7 @@
 // listener. Tests run it in-process (start on a free loopback port, stop);
 // the kelvos-sim program runs the same services until it is stopped.
 
+#include "nav.h"
 #include "ticketing.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@ struct SimConfig {
     std::string tlsCert;
     std::string tlsKey;
     TicketingConfig ticketing;
+    NavConfig nav;
 };
 
 class Sim {
@@ -43,6 +45,7 @@ public:
     std::string baseUrl() const;
 
     TicketingSite &ticketing() { return ticketing_; }
+    NavService &nav() { return nav_; }
 
 private:
     bool bind();
@@ -53,6 +56,7 @@ private:
     std::atomic<bool> finished_ = false;
     int port_ = 0;
     TicketingSite ticketing_;
+    NavService nav_;
 };
 
 // Writes a self-signed certificate for `host` (an IP address or a name) and its

@@ -1,0 +1,199 @@
+// The Online Invoice stand-in: routing, the failures on demand and the inspection of what arrived.
+#include "nav.h"
+
+#include "nav_detail.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace kelvos::sim {
+
+namespace {
+
+const char *const kOperations[] = {"tokenExchange",          "manageInvoice",    "manageAnnulment",
+                                   "queryTransactionStatus", "queryInvoiceData", "queryTaxpayer"};
+
+}  // namespace
+
+std::vector<NavTaxpayer> defaultNavTaxpayers()
+{
+    NavTaxpayer kelvos{"12345676", "2", "13", "Kelvos Kábeltelevízió és Távközlési Kft.",
+                       "2030", "Érd", "Szabadság", "tér", "4."};
+    NavTaxpayer shop{"13579241", "2", "13", "Érdi Vas-Műszaki Bolt Kft.", "2030", "Érd", "Budai", "út", "17."};
+    NavTaxpayer office{"24680132", "1", "41", "Diósdi Könyvelő Iroda Bt.", "2049", "Diósd", "Rákóczi Ferenc", "utca", "8/A"};
+    NavTaxpayer closed{"22334457", "2", "13", "Megszűnt Antenna Szerviz Kft.", "2030", "Érd", "Alsó", "utca", "2."};
+    closed.valid = false;
+    closed.infoDate = "2023-06-30T08:00:00.000Z";
+    return {kelvos, shop, office, closed};
+}
+
+std::string defaultNavSchemaDir()
+{
+#ifdef KELVOS_NAV_SCHEMA_DIR
+    return KELVOS_NAV_SCHEMA_DIR;
+#else
+    return "/work/shared/reference/navonline";
+#endif
+}
+
+NavService::NavService(NavConfig config) : config_(std::move(config)), taxpayers_(config_.taxpayers)
+{
+    queriesUntilDone_ = config_.queriesUntilDone;
+    std::string problem;
+    schemas_ = loadNavSchemas(config_.schemaDir, problem);
+    if (!schemas_)
+        std::cerr << "kelvos-sim: Online Invoice schemas not loaded (" << problem
+                  << "); requests and documents are not schema-checked\n";
+}
+
+NavService::~NavService() = default;
+
+void NavService::mount(httplib::Server &server)
+{
+    for (const char *operation : kOperations) {
+        const std::string name = operation;
+        server.Post("/invoiceService/v3/" + name, [this, name](const httplib::Request &req, httplib::Response &res) {
+            handle(name, req, res);
+        });
+    }
+}
+
+void NavService::handle(const std::string &operation, const httplib::Request &req, httplib::Response &res)
+{
+    if (const int ms = delayMs_; ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    {
+        std::lock_guard lock(mutex_);
+        requests_[operation].push_back(req.body);
+    }
+    const NavParsedRequest request = parseNavRequest(req.body, schemas_.get());
+    bool drop = false;
+    const NavAnswer result = answer(operation, request, drop);
+    const char *const type = "application/xml;charset=UTF-8";
+    if (drop) {
+        // The headers promise a body; the connection closes before any of it.
+        res.set_content_provider(result.body.size(), type, [](size_t, size_t, httplib::DataSink &) { return false; });
+        return;
+    }
+    res.status = result.status;
+    res.set_content(result.body, type);
+}
+
+NavAnswer NavService::answer(const std::string &operation, const NavParsedRequest &request, bool &drop)
+{
+    if (operation == "tokenExchange" && countDown(failTokenExchanges_))
+        return errorAnswer(request, NavError::InvalidSecurityUser, "Helytelen authentikációs adatok.");
+    if (operation == "manageInvoice" && countDown(refuseUploads_))
+        return errorAnswer(request, NavError::OperationFailed, "Technikai hiba, a kérés nem került feldolgozásra.");
+
+    const NavUser *user = nullptr;
+    NavAnswer refusal;
+    if (!admit(operation, request, user, refusal))
+        return refusal;
+
+    if (operation == "tokenExchange")
+        return tokenExchange(request, *user);
+    if (operation == "queryTaxpayer")
+        return queryTaxpayer(request);
+    if (operation == "queryInvoiceData")
+        return queryInvoiceData(request, *user);
+    if (operation == "queryTransactionStatus")
+        return queryTransactionStatus(request, *user);
+    if (operation == "manageAnnulment")
+        return manageAnnulment(request, *user);
+    NavAnswer accepted = manageInvoice(request, *user);
+    drop = accepted.ok() && countDown(dropUploads_);
+    return accepted;
+}
+
+bool NavService::countDown(std::atomic<int> &counter)
+{
+    int left = counter.load();
+    while (left > 0) {
+        if (counter.compare_exchange_weak(left, left - 1))
+            return true;
+    }
+    return false;
+}
+
+void NavService::failTokenExchanges(int n)
+{
+    failTokenExchanges_ = n;
+}
+
+void NavService::refuseUploads(int n)
+{
+    refuseUploads_ = n;
+}
+
+void NavService::dropUploads(int n)
+{
+    dropUploads_ = n;
+}
+
+void NavService::setDelayMs(int ms)
+{
+    delayMs_ = ms;
+}
+
+void NavService::setQueriesUntilDone(int n)
+{
+    queriesUntilDone_ = n;
+}
+
+void NavService::warnInvoice(const std::string &invoiceNumber)
+{
+    std::lock_guard lock(mutex_);
+    warned_.insert(invoiceNumber);
+}
+
+void NavService::setTaxpayers(std::vector<NavTaxpayer> list)
+{
+    std::lock_guard lock(mutex_);
+    taxpayers_ = std::move(list);
+}
+
+int NavService::requestCount(const std::string &operation) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = requests_.find(operation);
+    return found == requests_.end() ? 0 : int(found->second.size());
+}
+
+std::vector<std::string> NavService::requests(const std::string &operation) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = requests_.find(operation);
+    return found == requests_.end() ? std::vector<std::string>{} : found->second;
+}
+
+std::optional<NavStoredInvoice> NavService::invoice(const std::string &invoiceNumber) const
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = invoices_.rbegin(); it != invoices_.rend(); ++it)
+        if (it->invoiceNumber == invoiceNumber)
+            return *it;
+    return std::nullopt;
+}
+
+std::vector<NavStoredInvoice> NavService::invoices() const
+{
+    std::lock_guard lock(mutex_);
+    return invoices_;
+}
+
+std::vector<NavStoredInvoice> NavService::annulments() const
+{
+    std::lock_guard lock(mutex_);
+    return annulments_;
+}
+
+bool NavService::schemaChecking() const
+{
+    return schemas_ != nullptr;
+}
+
+}  // namespace kelvos::sim
