@@ -246,8 +246,10 @@ void buildWindow(ElofizetoForm &f, QDialog &w)
     outer->addWidget(status);
 
     QObject::connect(f.T_Szd, &QDateEdit::editingFinished, &w, [&f] { f.Gomb_Ment->setFocus(); });
-    for (int field : {FieldAdoszam, FieldGroupMember, FieldCommunityVat})
-        QObject::connect(taxNumberBox(field), &QLineEdit::textChanged, &w, [field] { CHECKTAXNUMBER(field); });
+    const std::pair<QLineEdit *, int> taxNumbers[] = {
+        {f.T_Adosz, FieldAdoszam}, {f.T_GroupMemberTaxNumber, FieldGroupMember}, {f.T_CommunityVatNumber, FieldCommunityVat}};
+    for (const auto &[box, field] : taxNumbers)
+        QObject::connect(box, &QLineEdit::textChanged, &w, [field] { CHECKTAXNUMBER(field); });
 }
 
 void setText(QLineEdit *box, const Row &row, const char *column)
@@ -268,7 +270,7 @@ bool loadSubscriber(ElofizetoForm &f)
     if (r.NETERR() || r.LASTREC() == 0)
         return false;
     const Row row = r.GETROW(1);
-    setText(f.T_Kod, row, "id");
+    f.T_Kod->setText(f.subId);
     setText(f.T_Nev, row, "name");
     setText(f.T_Nev1, row, "name2");
     if (!row.text("Varos").empty()) {
