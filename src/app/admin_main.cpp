@@ -2,9 +2,13 @@
 #include "admin/dbinit.h"
 #include "admin/demo.h"
 #include "admin/users.h"
+#include "data/bproci.h"
 #include "data/globals.h"
+#include "data/sqlfunc.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "shell/rendszer.h"
+#include "taxauthority/navapi.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,6 +60,10 @@ int usage()
                  "  server-entry --name N --server HOST:PORT --database D --user U --password P\n"
                  "                                    write the entry into KELVOS_HOME/Rendszer/Server.Dbf\n"
                  "  server-entry --name N --exists    exit 0 when the server list holds the entry\n"
+                 "  nav COMMAND [ID] [THIRD] [FOURTH] one Online Invoice operation with the database's settings\n"
+                 "                                    (e.g. nav QueryTaxpayerRequest 12345676, nav ManageInvoiceRequest\n"
+                 "                                    500001 CREATE, nav ManageAnnulmentRequest 500001,500002);\n"
+                 "                                    exit 1 when the run logged an error\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n");
     return 2;
@@ -105,6 +113,90 @@ int serverEntry(const QCommandLineParser &p)
     return 0;
 }
 
+// The console interface with the wait messages shown on the terminal.
+class TerminalUi final : public ui::Backend {
+public:
+    void message(const QString &text, const QString &title, ui::Icon icon) override { base_->message(text, title, icon); }
+    bool question(const QString &text, const QString &title) override { return base_->question(text, title); }
+    std::optional<QString> input(const QString &prompt, const QString &title, const QString &value, bool password) override
+    {
+        return base_->input(prompt, title, value, password);
+    }
+    void waitOn(const QString &text) override { std::fprintf(stderr, "... %s\n", qPrintable(text)); }
+    void waitOff() override {}
+    void pause(const QString &text, int ms) override
+    {
+        std::fprintf(stderr, "... %s\n", qPrintable(text));
+        base_->pause(text, ms);
+    }
+    QString openFileName(const QString &c, const QString &d, const QString &f) override { return base_->openFileName(c, d, f); }
+    QString saveFileName(const QString &c, const QString &d, const QString &f) override { return base_->saveFileName(c, d, f); }
+    int exec(QDialog &dialog) override { return base_->exec(dialog); }
+    void indicator(const QString &name, bool visible) override { base_->indicator(name, visible); }
+
+private:
+    std::unique_ptr<ui::Backend> base_ = ui::makeConsoleBackend();
+};
+
+void printInvoiceState(const QString &invoiceNumbers)
+{
+    for (const QString &n : invoiceNumbers.split(',', Qt::SkipEmptyParts)) {
+        Result r = SQL("SELECT UploadedToNAV, NavRID, NavTransactionId, NavInvoiceStatus, NavValidationResultCode, "
+                       "NavError, NavTransactionIdAnnul, NavAnnulIndex, NavInvoiceStatusAnnul, "
+                       "NavValidationResultCodeAnnul, NavErrorAnnul FROM invoiceheaders WHERE bizszam="
+                       + sqlQuote(n.trimmed().toStdString()));
+        if (r.LASTREC() == 0) {
+            std::printf("%s: nincs ilyen számla\n", qPrintable(n));
+            continue;
+        }
+        const Row row = r.GETROW(1);
+        std::printf("Számla %s\n", qPrintable(n));
+        for (int i = 1; i <= r.FCOUNT(); ++i)
+            std::printf("  %-30s %s\n", r.FIELDNAME(i).c_str(), ANY2STR(row.FIELDGET(i)).c_str());
+    }
+}
+
+int navCommand(const QStringList &args, const Connect &c)
+{
+    if (args.size() < 2)
+        return usage();
+    loadInstallationSettings();
+    G.CSERVER = c.login.server;
+    G.CUSER = c.login.user;
+    G.CPASSWORD = c.login.password;
+    G.CDATABASE = c.names.main;
+    G.AUSER.login = "kelvos-admin";
+    if (!SQL_CONNECT())
+        return fail("Nem sikerült kapcsolódni az adatbázis szerverhez.");
+    SQL_DATABASE_CONNECT();
+    // Test settings ("NavTeszt_...") for every database but the production one, as at the desk.
+    G.LDEV = G.CDATABASE != G.CPRODDATABASE;
+    SETSERVICESETTINGS();
+    ui::setBackend(std::make_unique<TerminalUi>());
+
+    const QString command = args[1], id = args.value(2), third = args.value(3), fourth = args.value(4);
+    const QVariant idValue = command == "ManageAnnulmentRequest" ? QVariant(id.split(',', Qt::SkipEmptyParts))
+                                                                 : QVariant(id);
+    const QStringList taxpayer = NAVRESTAPIV3(command, idValue, third, fourth);
+    if (command == "QueryTaxpayerRequest") {
+        static const char *labels[] = {"funcCode", "errorCode", "message", "taxpayerName", "postalCode", "city",
+                                       "streetName", "publicPlaceCategory", "number", "taxpayerAddressType",
+                                       "taxpayerId", "vatCode", "infoDate", "taxpayerValidity"};
+        for (int i = 0; i < TaxpayerUnused && i < taxpayer.size(); ++i)
+            std::printf("%-22s %s\n", labels[i], qPrintable(taxpayer[i]));
+    } else if (command == "TokenExchange" || command == "TestTokenExchange") {
+        std::printf("funcCode %s; errorCode %s; message %s; érvényes: %s - %s\n", qPrintable(G.CFUNCCODE),
+                    qPrintable(G.CERRORCODE), qPrintable(G.CMESSAGE), qPrintable(G.CNAVTOKENVALIDFROM),
+                    qPrintable(G.CNAVTOKENVALIDTO));
+    } else if (command == "ManageInvoiceRequest" || command == "QueryInvoiceDataRequest"
+               || command == "CheckFromNavInvoiceStatus" || command == "ManageAnnulmentRequest") {
+        printInvoiceState(id);
+    }
+    if (G.LGLOBALNAVERROR)
+        std::fprintf(stderr, "A futás hibát naplózott, lásd XML/.../LOG.\n");
+    return G.LGLOBALNAVERROR ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -130,6 +222,8 @@ int main(int argc, char **argv)
     if (command == "server-entry")
         return serverEntry(p);
     const Connect c = connectOptions(p);
+    if (command == "nav")
+        return navCommand(args, c);
 
     if (command == "init-db") {
         const std::string error = admin::initDb(c.login, c.names, p.isSet("force"));

@@ -7,6 +7,8 @@
 #include "taxauthority/navlog.h"
 #include "taxauthority/navoperations.h"
 
+#include <QRegularExpression>
+
 namespace kelvos {
 
 namespace {
@@ -20,6 +22,18 @@ QString idText(const QVariant &id)
     return id.toString().trimmed();
 }
 
+// Invoice numbers are plain digits; they also name files of the XML archive.
+bool invoiceNumbersOk(const QString &command, const QStringList &numbers)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}$"));
+    for (const QString &n : numbers)
+        if (!n.isEmpty() && !digits.match(n).hasMatch()) {
+            NAVERRORLOGV3(command + ": hibás számlaszám: " + n + " - nincs elküldve NAV-nak!");
+            return false;
+        }
+    return true;
+}
+
 void banner(const QString &text)
 {
     const QString rule(100, QLatin1Char('='));
@@ -31,6 +45,11 @@ void banner(const QString &text)
 void run(const QString &command, const QVariant &id, const QString &idStr, const QString &third,
          const QString &fourth)
 {
+    const QStringList ids = id.typeId() == QMetaType::QStringList ? id.toStringList() : QStringList{idStr};
+    const bool namesInvoices = command == "ManageInvoiceRequest" || command == "QueryInvoiceDataRequest"
+                               || command == "CheckFromNavInvoiceStatus" || command == "ManageAnnulmentRequest";
+    if (namesInvoices && !invoiceNumbersOk(command, ids))
+        return;
     if (command == "TokenExchange" || command == "TestTokenExchange")
         TOKENEXCHANGEV3();
     else if (command == "QueryTaxpayerRequest")
@@ -46,7 +65,6 @@ void run(const QString &command, const QVariant &id, const QString &idStr, const
     else if (command == "CheckFromNavInvoiceStatus")
         CHECKFROMNAVINVOICESTATUSV3(idStr, third);
     else if (command == "ManageAnnulmentRequest") {
-        const QStringList ids = id.typeId() == QMetaType::QStringList ? id.toStringList() : QStringList{idStr};
         MANAGEANNULMENTREQUESTV3(ids, third.isEmpty() ? QStringLiteral("ERRATIC_DATA") : third,
                                  fourth.isEmpty() ? QStringLiteral("create szamla annul") : fourth);
     }

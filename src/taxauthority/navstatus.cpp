@@ -1,0 +1,183 @@
+// The transaction status query, the invoice data query and the status check
+// of the invoices awaiting a final result.
+#include "data/bproci.h"
+#include "data/globals.h"
+#include "data/sqlfunc.h"
+#include "data/sqllog.h"
+#include "platform/ui.h"
+#include "taxauthority/navcrypto.h"
+#include "taxauthority/navframe.h"
+#include "taxauthority/navlog.h"
+#include "taxauthority/navoperations.h"
+
+#include <QRegularExpression>
+
+namespace kelvos {
+
+namespace {
+
+QString stamp()
+{
+    return QString::fromStdString(LOGTIMESTAMP());
+}
+
+bool isTransactionId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
+    return pattern.match(id).hasMatch();
+}
+
+// Texts of an answer go into columns of limited width; the server refuses longer ones.
+std::string column(const QString &text, int width)
+{
+    return sqlQuote(text.left(width).toStdString());
+}
+
+void writeStatus(const QString &transactionId, bool annulment, const QString &status, const QString &code, int error)
+{
+    const char *suffix = annulment ? "Annul" : "";
+    const std::string statement = std::string("UPDATE invoiceheaders SET NavInvoiceStatus") + suffix + "="
+                                  + column(status, 20) + ", NavValidationResultCode" + suffix + "=" + column(code, 1000)
+                                  + ", NavError" + suffix + "=" + std::to_string(error) + " WHERE NavTransactionId"
+                                  + suffix + "=" + sqlQuote(transactionId.toStdString());
+    SQLLOG(statement, "_nav");
+    Result r = SQL(statement);
+    if (r.NETERR())
+        NAVSTEPERROR("QueryTransactionStatusRequestV3(" + transactionId + ") -> UPDATE invoiceheaders",
+                     QString::fromStdString(r.errorText()), QStringLiteral("SQL"));
+}
+
+void countDown()
+{
+    for (int n = 5; n >= 1; --n)
+        ui::PAUSE("Lekérdezés NAV-tól " + QString::number(n) + " mp múlva kezdődik...", 1000);
+}
+
+void checkRow(const Row &row, bool annulment)
+{
+    const QString number = QString::fromStdString(ANY2STR(row.FIELDGET("bizszam")));
+    ui::WAITON("NAV-nak felküldött számla/számlák lekérdezése. Számlaszám: " + number);
+    QUERYINVOICEDATAREQUESTV3(number);
+    const QString transactionId = QString::fromStdString(row.text(annulment ? "NavTransactionIdAnnul" : "NavTransactionId"));
+    if (transactionId.isEmpty() || transactionId == "Null") {
+        NAVWARNINGLOGV3("CheckFromNavAllInvoiceStatusV3 -> " + number + ": nincs tranzakció azonosító, nincs mit lekérdezni");
+        return;
+    }
+    ui::WAITON(annulment ? "NAV-nak felküldött számla/számlák lekérdezése: ANNUL Tr.Id.: " + transactionId
+                         : "NAV-nak felküldött számla/számlák lekérdezése: Tranzakció Id: " + transactionId);
+    QUERYTRANSACTIONSTATUSREQUESTV3(transactionId, annulment ? QStringLiteral("ANNUL") : QString());
+}
+
+}  // namespace
+
+QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const QString &mode)
+{
+    QStringList result(6);
+    const QString context = "QueryTransactionStatusRequestV3(" + transactionId + ")";
+    if (!transactionId.isEmpty() && !isTransactionId(transactionId)) {
+        NAVERRORLOGV3(context + "; Hibás tranzakció azonosító, nincs elküldve NAV-nak!");
+        return result;
+    }
+    ui::WAITON(context);
+    const QString request = navRequestOpen("QueryTransactionStatusRequest") + XMLSIMPLEHEADERV3()
+                            + navElement("transactionId", transactionId) + navElement("returnOriginalRequest", "false")
+                            + navRequestClose("QueryTransactionStatusRequest");
+    XMLLOGV3(stamp() + "_XmlQueryTransactionStatus_XML_" + transactionId + ".xml", request, "TransactionStatus");
+    XMLLOGV3(stamp() + "_XmlQueryTransactionStatus_SEND_" + transactionId + ".xml", request, "TransactionStatus");
+    const NavAnswer reply = NAVPOSTV3("queryTransactionStatus", request, context);
+    if (!reply.answered)
+        return result;
+    const QString &answer = reply.body;
+    result[0] = GETXMLVALUEV3(answer, "result", "funcCode");
+    result[1] = GETXMLVALUEV3(answer, "result", "errorCode");
+    result[2] = GETXMLVALUEV3(answer, "result", "message");
+    if (result[0] == "OK") {
+        result[3] = GETXMLVALUEV3(answer, "QueryTransactionStatusResponse", "invoiceStatus");
+        result[4] = GETXMLVALUEV3(answer, "businessValidationMessages", "validationResultCode");
+    } else {
+        result[3] = GETXMLVALUEV3(answer, "technicalValidationMessages", "invoiceStatus");
+        result[4] = GETXMLVALUEV3(answer, "technicalValidationMessages", "message");
+    }
+    if (transactionId.isEmpty()) {
+        NAVERRORLOGV3(context);
+        XMLLOGV3(stamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
+        return result;
+    }
+    const bool annulment = mode == "ANNUL";
+    const int error = result[4].isEmpty() ? 0 : 1;
+    const QString kind = annulment ? QStringLiteral("ANNUL") : QStringLiteral("INVOICE");
+    if (error)
+        XMLLOGV3(kind + "_" + transactionId + ".xml", answer, "TransactionErrors");
+    else
+        XMLLOGV3(stamp() + "_XmlQueryTransactionStatus_" + kind + "_RESPONSE_" + transactionId + ".xml", answer,
+                 "TransactionStatus");
+    writeStatus(transactionId, annulment, result[3], result[4], error);
+    NAVLOGV3(context + " -> " + result.join("; "));
+    return result;
+}
+
+QString QUERYINVOICEDATAREQUESTV3(const QString &invoiceNumber, bool *answered, QString *transactionId)
+{
+    if (answered)
+        *answered = false;
+    const QString context = "QueryInvoiceDataRequestV3(" + invoiceNumber + ")";
+    ui::WAITON(context);
+    const QString request = navRequestOpen("QueryInvoiceDataRequest") + XMLSIMPLEHEADERV3() + "<invoiceNumberQuery>"
+                            + navElement("invoiceNumber", invoiceNumber) + navElement("invoiceDirection", "OUTBOUND")
+                            + "</invoiceNumberQuery>" + navRequestClose("QueryInvoiceDataRequest");
+    const QString prefix = stamp() + "_QueryInvoiceDataRequest_" + invoiceNumber;
+    XMLLOGV3(prefix + "_SEND.xml", request, "InvoiceDataResponse");
+    const NavAnswer reply = NAVPOSTV3("queryInvoiceData", request, context);
+    if (!reply.answered)
+        return {};
+    const QString funcCode = GETXMLVALUEV3(reply.body, "result", "funcCode");
+    if (funcCode != "OK")
+        NAVERRORLOGV3(context + " -> " + funcCode + "; " + GETXMLVALUEV3(reply.body, "result", "errorCode") + "; "
+                      + GETXMLVALUEV3(reply.body, "result", "message"));
+    else if (answered)
+        *answered = true;
+    const auto decoded = navcrypto::base64Decode(GETXMLVALUEV3(reply.body, "invoiceDataResult", "invoiceData").toStdString());
+    const QString document = decoded ? QString::fromUtf8(decoded->data(), qsizetype(decoded->size())) : QString();
+    if (transactionId)
+        *transactionId = GETXMLVALUEV3(reply.body, "auditData", "transactionId");
+    XMLLOGV3(prefix + "_RESPONSE.xml", reply.body, "InvoiceDataResponse");
+    XMLLOGV3(prefix + "_INVOICE.xml", document, "InvoiceDataResponse");
+    NAVLOGV3(context + " -> Len(): " + QString::number(document.toUtf8().size()));
+    return document;
+}
+
+void CHECKFROMNAVALLINVOICESTATUSV3(const QString &invoiceNumber, const QString &mode)
+{
+    if (mode.isEmpty() || mode == "WAIT_5_SEC" || mode == "ANNUL_5_SEC")
+        countDown();
+    ui::WAITON(QStringLiteral("NAV-nak felküldött számla/számlák lekérdezése..."));
+    std::string statement = "SELECT * FROM invoiceheaders WHERE 1 AND kelt > "
+                            + sqlQuote(G.CNAVDATUMTOLNAGYOBB.toStdString()) + " ";
+    if (!invoiceNumber.isEmpty() && invoiceNumber != "0")
+        statement += "AND bizszam=" + sqlQuote(invoiceNumber.toStdString()) + " ";
+    else
+        // Pending: sent, and no final answer yet (RECEIVED and PROCESSING are asked again).
+        statement += "AND bizszam > " + sqlQuote(G.CNAVBIZSZAMTOLNAGYOBB.toStdString())
+                     + " AND UploadedToNAV > 0 AND IFNULL(NavInvoiceStatus, '') NOT IN ('DONE', 'ABORTED') ";
+    SQLLOG(statement, "_nav");
+    Result rows = SQL(statement);
+    if (rows.NETERR())
+        NAVSTEPERROR("CheckFromNavAllInvoiceStatusV3(" + invoiceNumber + ", " + mode + ") -> SELECT",
+                     QString::fromStdString(rows.errorText()), QStringLiteral("SQL"));
+    const bool annulment = mode == "ANNUL" || mode == "ANNUL_5_SEC";
+    for (long i = 1; i <= rows.LASTREC(); ++i)
+        checkRow(rows.GETROW(i), annulment);
+    if (G.LGLOBALNAVERROR)
+        ui::MSGBOX(QStringLiteral("Hiba történt a NAV szerverre való felküldés során! Kérem nézze át a logokat!"),
+                   QStringLiteral("HIBA !!!"), ui::Icon::Error);
+    if (G.LGLOBALNAVWARNING)
+        ui::MSGBOX(QStringLiteral("Figyelmeztetés a NAV szerverre való felküldés során! Kérem nézze át a logokat!"),
+                   QStringLiteral("FIGYELMEZTETÉS !!!"), ui::Icon::Warning);
+}
+
+void CHECKFROMNAVINVOICESTATUSV3(const QString &invoiceNumber, const QString &mode)
+{
+    CHECKFROMNAVALLINVOICESTATUSV3(invoiceNumber.isEmpty() ? QStringLiteral("-1") : invoiceNumber, mode);
+}
+
+}  // namespace kelvos
