@@ -128,10 +128,10 @@ std::vector<MenuEntry> makeTable()
         item("1. CheckNav3TestUpload()", "CHECKNAV3TESTUPLOAD", CHECKNAV3TESTUPLOAD, Gate::Dev),
         // GETXMLVALUEV3 on a fixed sample token-exchange answer: "encodedExchangeToken",
         // "tokenValidityFrom", "tokenValidityTo" of "TokenExchangeResponse", "funcCode" of "result".
-        item("1. xml()", "GETXMLVALUEV3", nullptr, Gate::Dev),
-        item("2. xml()", "GETXMLVALUEV3", nullptr, Gate::Dev),
-        item("3. xml()", "GETXMLVALUEV3", nullptr, Gate::Dev),
-        item("4. Token", "GETXMLVALUEV3", nullptr, Gate::Dev),
+        item("1. xml()", "GETXMLVALUEV3", [] { NAVXMLSAMPLE(0); }, Gate::Dev),
+        item("2. xml()", "GETXMLVALUEV3", [] { NAVXMLSAMPLE(1); }, Gate::Dev),
+        item("3. xml()", "GETXMLVALUEV3", [] { NAVXMLSAMPLE(2); }, Gate::Dev),
+        item("4. Token", "GETXMLVALUEV3", [] { NAVXMLSAMPLE(3); }, Gate::Dev),
     };
 }
 

@@ -1,7 +1,10 @@
 #include "shell/menuwindows.h"
 
 #include "data/globals.h"
+#include "data/sqlfunc.h"
 #include "platform/ui.h"
+#include "taxauthority/navapi.h"
+#include "taxauthority/navframe.h"
 #include "shell/menu.h"
 #include "shell/start.h"
 
@@ -64,7 +67,66 @@ QString endpointLine()
     return G.CNAVENDPOINTURL.isEmpty() ? QStringLiteral("(nincs beállítva)") : G.CNAVENDPOINTURL;
 }
 
+// A token exchange answer of our own making, to try the answer reader on.
+const char *const SAMPLE_TOKEN_ANSWER =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+    "<ns2:TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/NTCA/1.0/common\" "
+    "xmlns:ns2=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>ULMARNETKFT20240315091500123</requestId>"
+    "<timestamp>2024-03-15T09:15:00.123Z</timestamp><requestVersion>3.0</requestVersion>"
+    "<headerVersion>1.0</headerVersion></header><result><funcCode>OK</funcCode></result>"
+    "<ns2:software><ns2:softwareId>HU12345676-KELVOS4</ns2:softwareId></ns2:software>"
+    "<ns2:encodedExchangeToken>c2FtcGxlLXRva2VuLWJ5dGVzLTAxMjM0NTY3ODlhYmNkZWY=</ns2:encodedExchangeToken>"
+    "<ns2:tokenValidityFrom>2024-03-15T09:15:00.200Z</ns2:tokenValidityFrom>"
+    "<ns2:tokenValidityTo>2024-03-15T09:20:00.200Z</ns2:tokenValidityTo></ns2:TokenExchangeResponse>";
+
+// The invoice number typed by the developer ("" when cancelled or not a number).
+QString askInvoiceNumber(const QString &title, bool emptyAllowed)
+{
+    const auto typed = ui::INPUTBOX(QStringLiteral("Számlaszám:"), title);
+    if (!typed)
+        return {};
+    const QString number = typed->trimmed();
+    bool digits = !number.isEmpty();
+    for (const QChar c : number)
+        digits = digits && c.isDigit();
+    if (digits || (emptyAllowed && number.isEmpty()))
+        return number.isEmpty() ? QStringLiteral("0") : number;
+    ui::MSGBOX(QStringLiteral("A számlaszám csak számjegyekből állhat."), title, ui::Icon::Warning);
+    return {};
+}
+
+void showReportState(const QString &number, const QString &title)
+{
+    Result r = SQL("SELECT UploadedToNAV, NavTransactionId, NavInvoiceStatus, NavValidationResultCode, NavError "
+                   "FROM invoiceheaders WHERE bizszam=" + sqlQuote(number.toStdString()));
+    if (r.LASTREC() == 0) {
+        ui::MSGBOX(QStringLiteral("Nincs ilyen számla: ") + number, title, ui::Icon::Warning);
+        return;
+    }
+    const Row row = r.GETROW(1);
+    ui::MSGBOX(QStringLiteral("Számla: %1\nUploadedToNAV: %2\nNavTransactionId: %3\nNavInvoiceStatus: %4\n"
+                              "NavValidationResultCode: %5\nNavError: %6")
+                   .arg(number)
+                   .arg(row.num("UploadedToNAV"))
+                   .arg(QString::fromStdString(row.text("NavTransactionId")),
+                        QString::fromStdString(row.text("NavInvoiceStatus")),
+                        QString::fromStdString(row.text("NavValidationResultCode")))
+                   .arg(row.num("NavError")),
+               title);
+}
+
 }  // namespace
+
+void NAVXMLSAMPLE(int which)
+{
+    static const char *const names[][2] = {{"TokenExchangeResponse", "encodedExchangeToken"},
+                                           {"TokenExchangeResponse", "tokenValidityFrom"},
+                                           {"TokenExchangeResponse", "tokenValidityTo"},
+                                           {"result", "funcCode"}};
+    const auto &[parent, child] = names[which < 0 || which > 3 ? 3 : which];
+    ui::MSGBOX(GETXMLVALUEV3(QString::fromUtf8(SAMPLE_TOKEN_ANSWER), parent, child),
+               QStringLiteral("GETXMLVALUEV3(%1, %2)").arg(parent, child));
+}
 
 void CSOPBEFIZ()
 {
@@ -80,24 +142,44 @@ void CSOPBEFIZ()
 
 void NAV3TESTUPLOAD()
 {
-    infoWindow("Nav3TestUpload", QStringLiteral("Nav3TestUpload()"),
-               QStringLiteral("Fejlesztői próba: teszt számlák feltöltése a NAV Online Számla rendszer teszt "
-                              "végpontjára.\n\nVégpont: ")
-                   + endpointLine()
-                   + QStringLiteral("\n\nA próbafeltöltés a NAV ügyfél (számla adatszolgáltatás) elkészülte után "
-                                    "indítható innen. Éles környezetben nem használható."),
-               {});
+    const QString title = QStringLiteral("Nav3TestUpload()");
+    const int pressed = infoWindow("Nav3TestUpload", title,
+                                   QStringLiteral("Fejlesztői próba: egy számla feltöltése a NAV Online Számla "
+                                                  "rendszer teszt végpontjára.\n\nVégpont: ")
+                                       + endpointLine()
+                                       + QStringLiteral("\n\nÉles környezetben nem használható."),
+                                   {QStringLiteral("Feltöltés...")});
+    // Only the test settings point at the test endpoint.
+    if (pressed != 1 || !G.LDEV)
+        return;
+    const QString number = askInvoiceNumber(title, false);
+    if (number.isEmpty())
+        return;
+    NAVRESTAPIV3(QStringLiteral("ManageInvoiceRequest"), number, QStringLiteral("CREATE"));
+    showReportState(number, title);
 }
 
 void CHECKNAV3TESTUPLOAD()
 {
-    infoWindow("CheckNav3TestUpload", QStringLiteral("CheckNav3TestUpload()"),
-               QStringLiteral("Fejlesztői próba: a teszt végpontra feltöltött próbaszámlák feldolgozási "
-                              "állapotának lekérdezése.\n\nVégpont: ")
-                   + endpointLine()
-                   + QStringLiteral("\n\nAz állapotlekérdezés a NAV ügyfél elkészülte után indítható innen. "
-                                    "Éles környezetben nem használható."),
-               {});
+    const QString title = QStringLiteral("CheckNav3TestUpload()");
+    const int pressed = infoWindow("CheckNav3TestUpload", title,
+                                   QStringLiteral("Fejlesztői próba: a teszt végpontra feltöltött számla (üres "
+                                                  "számlaszámmal az összes függő számla) feldolgozási állapotának "
+                                                  "lekérdezése.\n\nVégpont: ")
+                                       + endpointLine()
+                                       + QStringLiteral("\n\nÉles környezetben nem használható."),
+                                   {QStringLiteral("Lekérdezés...")});
+    if (pressed != 1 || !G.LDEV)
+        return;
+    const QString number = askInvoiceNumber(title, true);
+    if (number.isEmpty())
+        return;
+    if (number == "0") {
+        NAVRESTAPIV3(QStringLiteral("CheckFromNavAllInvoiceStatus"));
+        return;
+    }
+    NAVRESTAPIV3(QStringLiteral("CheckFromNavInvoiceStatus"), number, QStringLiteral("NOW"));
+    showReportState(number, title);
 }
 
 }  // namespace kelvos

@@ -544,7 +544,8 @@ TEST_F(MainWindow, DeveloperTrialsOnlyInTheTestEnvironment)
     for (const QString &item : items)
         trigger({"&NAV-3-TESZT", item});
     EXPECT_EQ(joined(windows), "Nav3TestUpload | CheckNav3TestUpload");
-    EXPECT_EQ(joined(scripted().messages), joined(QStringList(4, underway("GETXMLVALUEV3"))));
+    EXPECT_EQ(joined(scripted().messages), "c2FtcGxlLXRva2VuLWJ5dGVzLTAxMjM0NTY3ODlhYmNkZWY= | "
+                                           "2024-03-15T09:15:00.200Z | 2024-03-15T09:20:00.200Z | OK");
 }
 
 TEST_F(MainWindow, OlderGroupPaymentWindowLeadsToTheNewOne)
