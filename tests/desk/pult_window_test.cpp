@@ -209,10 +209,12 @@ TEST_F(PultTest, RightsHideTheButtons)
         EXPECT_FALSE(shown("Bt_BefizKereses"));
         EXPECT_EQ(ctl<QPushButton>("Bt_Szerkesztes")->text(), c.editCaption);
         // A double click on a subscriber edits it only where the rights show "Szerkesztés".
-        scripted().messages.clear();
+        const bool edits = !c.hidden.contains("Bt_Szerkesztes");
+        if (edits)
+            scripted().modals.push_back([](QDialog &) { return 0; });
+        scripted().log.clear();
         emit gridPart()->cellDoubleClicked(0, 0);
-        EXPECT_EQ(scripted().messages.contains("A funkció fejlesztés alatt áll: ELOFIZETO"),
-                  !c.hidden.contains("Bt_Szerkesztes"));
+        EXPECT_EQ(scripted().log.contains("exec:WElofiz"), edits);
         delete PULTABLAK();
     }
 }
