@@ -576,3 +576,16 @@ TEST_F(NavServiceTest, TaxpayerQueryAnswersFromTheRegister)
     EXPECT_EQ(value(query("99999999"), "taxpayerName"), "Új &amp; Társa Bt.");
     EXPECT_EQ(value(query("12345676"), "taxpayerValidity"), "false");
 }
+
+TEST_F(NavServiceTest, WithoutTheSchemaFolderTheServiceStillChecksTheUser)
+{
+    sim::NavConfig noSchemas;
+    noSchemas.schemaDir = "/nonexistent/navonline";
+    start(noSchemas);
+    EXPECT_FALSE(sim->nav().schemaChecking());
+    EXPECT_EQ(value(post(Call{"tokenExchange"}).body, "funcCode"), "OK");
+    Call wrong{"tokenExchange"};
+    wrong.user.password = "rossz";
+    EXPECT_EQ(value(post(wrong).body, "errorCode"), "INVALID_SECURITY_USER");
+    EXPECT_EQ(value(post("tokenExchange", "nem XML").body, "errorCode"), "INVALID_REQUEST");
+}
