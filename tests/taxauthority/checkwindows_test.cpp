@@ -10,6 +10,8 @@
 #include "tests/desk/register_helpers.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/testdb.h"
+#include "taxauthority/navapi.h"
+#include "tests/taxauthority/nav_fixture.h"
 #include "tests/taxauthority/taxpayer_standin.h"
 
 #include <QComboBox>
@@ -256,4 +258,41 @@ TEST_F(StatusBrowser, MenuItemNeedsTheInvoicingRight)
     ASSERT_TRUE(MENUDISPATCH("CHECKINVOICESFROMNAV"));
     EXPECT_FALSE(scripted().log.join('|').contains("exec:"));
     EXPECT_EQ(scripted().messages.size(), 1);
+}
+
+namespace {
+
+struct StatusRecheck : ::testing::Test {
+    FreshDatabase db;
+    TaxpayerStandIn nav;
+};
+
+}  // namespace
+
+TEST_F(StatusRecheck, SelectedInvoiceIsAskedAgainAndItsWarningShown)
+{
+    nav.start();
+    G.AUSER.login = "szamlazo";
+    insertInvoice("500100", mixedLines());
+    nav.sim.nav().warnInvoice("500100");
+    NAVRESTAPIV3("ManageInvoiceRequest", "500100", "CREATE");
+    ASSERT_EQ(number("SELECT UploadedToNAV FROM invoiceheaders WHERE bizszam=500100"), 2);
+
+    scripted().modals.push_back([](QDialog &w) {
+        QTableWidget *g = grid(w, "Grid");
+        EXPECT_EQ(column(g, 4), QStringList{"500100"});
+        EXPECT_EQ(g->item(0, 1)->text(), "");  // not asked yet
+        click(w, "Button_2");
+        EXPECT_EQ(column(g, 4), QStringList{"500100"});
+        EXPECT_EQ(g->item(0, 1)->text(), "DONE");
+        EXPECT_EQ(g->item(0, 2)->text(), "WARN");
+        // The details come from the answer the status query stored for the transaction.
+        EXPECT_EQ(control<QLabel>(w, "labelResultCode")->text(), "WARN");
+        EXPECT_FALSE(control<QLabel>(w, "labelErrorCode")->text().isEmpty());
+        EXPECT_FALSE(control<QLabel>(w, "labelMessage")->text().isEmpty());
+        return 0;
+    });
+    CHECKINVOICESFROMNAV("500100");
+    EXPECT_EQ(nav.sim.nav().requestCount("queryTransactionStatus"), 1);
+    EXPECT_TRUE(scripted().modals.empty());
 }
