@@ -450,7 +450,7 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
         QStringList messages;
     };
     const Case cases[] = {
-        {"00110021", {underway("CSOPSZLAKESZ"), underway("CHECKINVOICESFROMNAV")}},
+        {"00110021", {underway("CSOPSZLAKESZ")}},
         {"00120021", {}},
         {"00130021", {kNoRight, kNoRight, kNoRight}},
         {"", {}},
@@ -461,8 +461,15 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
         if (QString(c.rights) != "00110021")  // at level 1 this one reads the database (own test)
             trigger({"&NAPI MUNKA", "Kézbesítesi módok szamossága"});
         trigger({"&NAPI MUNKA", "Csoportos számla készítés"});
+        QString opened;
+        if (QString(c.rights) == "00110021")
+            scripted().modals.push_back([&opened](QDialog &w) {
+                opened = w.objectName();
+                return 0;
+            });
         trigger({"&NAPI MUNKA", "Számlák NAV-os állapota"});
         EXPECT_EQ(joined(scripted().messages), joined(c.messages)) << c.rights;
+        EXPECT_EQ(opened, QString(c.rights) == "00110021" ? "CheckInvoicesFromNav" : "") << c.rights;
     }
     // On another computer a user allowed to invoice is refused, with the computer named.
     user("kati", "00110021");

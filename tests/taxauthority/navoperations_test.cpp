@@ -87,8 +87,9 @@ TEST_F(NavOperations, TaxpayerQuery)
     EXPECT_FALSE(answer[TaxpayerCity].isEmpty());
     EXPECT_EQ(G.ATAXPAYER, answer);
     ASSERT_EQ(nav().requestCount("queryTaxpayer"), 1);
-    if (test::navSchemasPresent())
+    if (test::navSchemasPresent()) {
         EXPECT_EQ(test::schemaErrors(QString::fromStdString(nav().requests("queryTaxpayer")[0]), "invoiceApi.xsd"), "");
+    }
     EXPECT_EQ(home.files("_QueryTaxpayerRequest_12345676_").size(), 2);
     EXPECT_TRUE(test::scripted().log.contains("wait:QueryTaxpayerRequestV3(12345676)"));
     EXPECT_TRUE(logText("").contains("• BEGIN NavRestApiV3(QueryTaxpayerRequest, 12345676-2-02, , )"));
