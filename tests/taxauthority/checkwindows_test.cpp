@@ -296,3 +296,37 @@ TEST_F(StatusRecheck, SelectedInvoiceIsAskedAgainAndItsWarningShown)
     EXPECT_EQ(nav.sim.nav().requestCount("queryTransactionStatus"), 1);
     EXPECT_TRUE(scripted().modals.empty());
 }
+
+TEST_F(StatusRecheck, AllPendingInvoicesAreAskedAndTheListRefilled)
+{
+    nav.start();
+    G.AUSER.login = "szamlazo";
+    nav.sim.nav().warnInvoice("500101");
+    for (const char *number : {"500100", "500101", "500102"}) {
+        insertInvoice(number, mixedLines());
+        NAVRESTAPIV3("ManageInvoiceRequest", number, "CREATE");
+    }
+    // 500102 was asked already: it is no longer pending.
+    NAVRESTAPIV3("CheckFromNavInvoiceStatus", "500102", "NOW");
+    ASSERT_EQ(text("SELECT NavInvoiceStatus FROM invoiceheaders WHERE bizszam=500102"), "DONE");
+    const int asked = nav.sim.nav().requestCount("queryTransactionStatus");
+    scripted().clear();
+
+    scripted().modals.push_back([](QDialog &w) {
+        // The fixture invoices were issued in March 2024.
+        control<QDateEdit>(w, "DateFrom")->setDate(QDate(2024, 3, 1));
+        control<QDateEdit>(w, "DateTo")->setDate(QDate(2024, 3, 31));
+        QTableWidget *g = grid(w, "Grid");
+        EXPECT_EQ(column(g, 4), QStringList({"500102", "500101", "500100"}));
+        EXPECT_EQ(column(g, 1), QStringList({"DONE", "", ""}));
+        click(w, "Button_3");
+        EXPECT_EQ(column(g, 1), QStringList({"DONE", "DONE", "DONE"}));
+        EXPECT_EQ(column(g, 2), QStringList({"", "WARN", ""}));
+        return 0;
+    });
+    CHECKINVOICESFROMNAV();
+    EXPECT_TRUE(scripted().modals.empty());
+    EXPECT_EQ(nav.sim.nav().requestCount("queryTransactionStatus"), asked + 2);
+    ASSERT_FALSE(scripted().log.isEmpty());
+    EXPECT_EQ(scripted().log.last(), "msg:Üzenet::Maradék számlák lekérdezése a NAV szerveréről kész!");
+}
