@@ -145,7 +145,7 @@ void buildFields(ElofizetoForm &f, QDialog &w, QGridLayout *grid)
     g.extra(taxCheckButton(w, FieldGroupMember), 1);
     g.next();
     f.T_Bankszla = g.line("Számlaszám", "T_Bankszla", 24, 0, "Bankszámla száma 24 karakter hosszan");
-    f.T_Bankszla->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), f.T_Bankszla));
+    f.T_Bankszla->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), f.T_Bankszla));
     f.T_CommunityVatNumber = g.line("Köz.adósz.:", "T_CommunityVatNumber", 15, 1);
     QPushButton *communityCheck = taxCheckButton(w, FieldCommunityVat);
     g.extra(communityCheck, 1);

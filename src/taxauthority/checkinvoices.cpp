@@ -55,7 +55,7 @@ const GridColumn kColumns[] = {
     {"Név", 130, L},      {"Ir.sz", 5, C},      {"Település", 80, L}, {"Cím", 130, L},    {"Adószám", 100, L},
     {"Jel", 40, C},       {"Típus", 60, L},     {"Készítés", 60, C}, {"db", 40, C},       {"Nettó", 100, R},
     {"Bruttó", 100, R},   {"Kész", 50, C},      {"Kész.mód.", 80, L}, {"Nyomt.", 60, C},  {"User", 60, L},
-    {"Készült", 130, C},  {"TrId", 150, L},     {"Hiba", 50, C},
+    {"Készült", 130, L},  {"TrId", 150, L},     {"Hiba", 50, C},
 };
 enum { ColStatus = 1, ColResult = 2, ColNumber = 4, ColTrId = 26 };
 

@@ -1,6 +1,7 @@
 // The subscriber editor opened from the desk, with its tax numbers checked
 // against the tax authority stand-in.
 #include "desk/elofizeto.h"
+#include "desk/elofizeto_form.h"
 
 #include "data/globals.h"
 #include "data/sqlfunc.h"
@@ -220,7 +221,13 @@ TEST_F(Elofizeto, EveryLocalCheckComesBeforeTheTaxpayerQuery)
          "Hibás az adószám formátuma és/vagy tartalma!\nFormátum példa: 12345678-1-12\nHasználjon mínusz jelet a "
          "szeparáláshoz!\n\nNE FELEJTSE EL ELLENORIZNI AZ ADÓSZÁMOT A NAV GOMBBAL!!!!!!!!!"},
         {"name", "24681353-2-02", [](QDialog &w) { box(w, "T_Nev")->setText("  "); }, "Töltsd ki a nevet!"},
+        {"settlement", "24681353-2-02", [](QDialog &w) { setPickedId(box(w, "T_Varos"), 0); }, "Válassz települést!"},
+        {"street", "24681353-2-02", [](QDialog &w) { setPickedId(box(w, "T_Utca"), 0); }, "Válassz utcát!"},
         {"house number", "24681353-2-02", [](QDialog &w) { box(w, "T_Hazszam")->clear(); }, "Töltsd ki a házszámot!"},
+        {"delivery mode", "24681353-2-02", [](QDialog &w) { box(w, "T_kezbesites")->clear(); },
+         "Töltsd ki a kézbesítés módját!"},
+        {"circular letter mode", "24681353-2-02", [](QDialog &w) { box(w, "T_Korlevel")->clear(); },
+         "Válassz körlevél módot!"},
         {"direct debit without account", "24681353-2-02", [](QDialog &w) { pickRow(w, "Bt_Fizmod", "BANK", 0); },
          "Nem adtál meg bankot vagy bankszámla számot!"},
         {"20 digit account", "24681353-2-02",
@@ -241,6 +248,38 @@ TEST_F(Elofizeto, EveryLocalCheckComesBeforeTheTaxpayerQuery)
         EXPECT_EQ(nav.taxpayerQueries(), 0);
         EXPECT_EQ(text("SELECT adoszam FROM subs WHERE id=" + std::to_string(id)), c.loaded);
         EXPECT_EQ(text("SELECT name FROM subs WHERE id=" + std::to_string(id)), "Régi Kft.");
+    }
+}
+
+TEST_F(Elofizeto, PrivateTypesNeedNoTaxNumberAndSetTheResidentialMark)
+{
+    struct Case {
+        const char *tipus;
+        const char *account;
+        const char *tipus2;  // after saving; a holiday home keeps what it had
+    };
+    const Case cases[] = {
+        {"MAGÁNSZEMÉLY", "117310012001234500000000", "lakossági"},
+        {"NYARALÓ", "1173100120012345", "régi jel"},
+        {"INTÉZMÉNY", "", "nem lakossági"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tipus);
+        scripted().clear();
+        const long long id = company("24681353-2-02");
+        const std::string sid = std::to_string(id);
+        SQL("UPDATE subs SET tipus2='régi jel' WHERE id=" + sid);
+        const bool institution = std::string(c.tipus) == "INTÉZMÉNY";
+        editor("Bt_Szerkesztes", [&](QDialog &w) {
+            box(w, "T_Tipus")->setText(c.tipus);
+            if (!institution)
+                box(w, "T_Adosz")->clear();
+            box(w, "T_Bankszla")->setText(c.account);
+            click(w, "Gomb_Ment");
+        });
+        EXPECT_TRUE(scripted().messages.isEmpty()) << scripted().messages.join('|').toStdString();
+        EXPECT_EQ(text("SELECT concat(tipus, '|', tipus2, '|', adoszam, '|', bankszla) FROM subs WHERE id=" + sid),
+                  std::string(c.tipus) + "|" + c.tipus2 + "|" + (institution ? "24681353-2-02" : "") + "|" + c.account);
     }
 }
 
