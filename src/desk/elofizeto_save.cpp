@@ -53,9 +53,18 @@ QString trimmed(const QLineEdit *box)
     return box->text().trimmed();
 }
 
-bool fail(const QString &message, QWidget *field, const QString &title = QString())
+bool fail(const QString &message, QWidget *field)
 {
-    refuse(message, field, title);
+    refuse(message, field);
+    return false;
+}
+
+// The format and required-field refusals are error boxes titled "!".
+bool failWithError(const QString &message, QWidget *field)
+{
+    ui::MSGBOX(message, QStringLiteral("!"), ui::Icon::Error);
+    if (field)
+        field->setFocus();
     return false;
 }
 
@@ -77,24 +86,24 @@ bool localChecksPass(ElofizetoForm &f)
         if (number.size() != 13)
             return fail(QString::fromUtf8(t.tooShort), box);
         if (!ISVALIDTAXNUMBERFORMAT(number))
-            return fail(QString::fromUtf8(t.badFormat) + QStringLiteral("\nFormátum példa: 12345678-1-12\n"
-                                                                        "Használjon mínusz jelet a szeparáláshoz!\n\n"
-                                                                        "NE FELEJTSE EL ELLENORIZNI AZ ADÓSZÁMOT A NAV GOMBBAL!!!!!!!!!"),
-                        box, QStringLiteral("!"));
+            return failWithError(QString::fromUtf8(t.badFormat)
+                                     + QStringLiteral("\nFormátum példa: 12345678-1-12\n"
+                                                      "Használjon mínusz jelet a szeparáláshoz!\n\n"
+                                                      "NE FELEJTSE EL ELLENORIZNI AZ ADÓSZÁMOT A NAV GOMBBAL!!!!!!!!!"),
+                                 box);
     }
-    const QString bang = QStringLiteral("!");
     if (trimmed(f.T_Nev).isEmpty())
-        return fail(QStringLiteral("Töltsd ki a nevet!"), f.T_Nev, bang);
+        return failWithError(QStringLiteral("Töltsd ki a nevet!"), f.T_Nev);
     if (pickedId(f.T_Varos) <= 0)
-        return fail(QStringLiteral("Válassz települést!"), nullptr, bang);
+        return failWithError(QStringLiteral("Válassz települést!"), nullptr);
     if (pickedId(f.T_Utca) <= 0)
-        return fail(QStringLiteral("Válassz utcát!"), nullptr, bang);
+        return failWithError(QStringLiteral("Válassz utcát!"), nullptr);
     if (trimmed(f.T_Hazszam).isEmpty())
-        return fail(QStringLiteral("Töltsd ki a házszámot!"), f.T_Hazszam, bang);
+        return failWithError(QStringLiteral("Töltsd ki a házszámot!"), f.T_Hazszam);
     if (trimmed(f.T_kezbesites).isEmpty())
-        return fail(QStringLiteral("Töltsd ki a kézbesítés módját!"), nullptr, bang);
+        return failWithError(QStringLiteral("Töltsd ki a kézbesítés módját!"), nullptr);
     if (trimmed(f.T_Korlevel).isEmpty())
-        return fail(QStringLiteral("Válassz körlevél módot!"), nullptr, bang);
+        return failWithError(QStringLiteral("Válassz körlevél módot!"), nullptr);
     const QString account = trimmed(f.T_Bankszla);
     if (f.T_Fizmod->text() == QStringLiteral("BANK") && (pickedId(f.T_Bank) <= 0 || account.isEmpty()))
         return fail(QStringLiteral("Nem adtál meg bankot vagy bankszámla számot!"), f.T_Bankszla);

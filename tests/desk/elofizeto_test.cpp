@@ -245,6 +245,10 @@ TEST_F(Elofizeto, EveryLocalCheckComesBeforeTheTaxpayerQuery)
             EXPECT_EQ(w.result(), 0);  // the form stays open
         });
         EXPECT_EQ(scripted().messages, QStringList{c.message});
+        // The format and required-field refusals are titled "!", the others carry no title.
+        const bool titled = c.message.startsWith("Hibás") || c.message.startsWith("Töltsd") || c.message.startsWith("Válassz");
+        EXPECT_EQ(scripted().log.filter(QRegularExpression("^msg:")),
+                  QStringList{"msg:" + QString(titled ? "!" : "") + ":" + c.message});
         EXPECT_EQ(nav.taxpayerQueries(), 0);
         EXPECT_EQ(text("SELECT adoszam FROM subs WHERE id=" + std::to_string(id)), c.loaded);
         EXPECT_EQ(text("SELECT name FROM subs WHERE id=" + std::to_string(id)), "Régi Kft.");
