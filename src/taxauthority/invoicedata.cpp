@@ -7,6 +7,8 @@
 #include "taxauthority/navframe.h"
 #include "taxauthority/navlog.h"
 
+#include <QRegularExpression>
+
 namespace kelvos {
 
 namespace {
@@ -37,6 +39,14 @@ QString dateOf(const Row &row, const char *column)
     return NAVDATEFORMATV3(v);
 }
 
+// A stored tax number that begins in the form "12345678-1-12"; only such a
+// number is split into its parts (they go into the document unescaped).
+bool isTaxNumber(const QString &number)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{8}-[0-9]-[0-9]{2}"));
+    return form.match(number).hasMatch();
+}
+
 // "12345678-1-12" as base:taxpayerId, base:vatCode, base:countyCode.
 QString taxNumberParts(const QString &number)
 {
@@ -65,15 +75,18 @@ QString customerInfo(const Row &first, const QString &invoiceNumber)
     if (taxNumber.isEmpty())
         return "<customerInfo><customerVatStatus>PRIVATE_PERSON</customerVatStatus></customerInfo>";
     QString x = "<customerInfo><customerVatStatus>DOMESTIC</customerVatStatus>";
-    if (taxNumber.size() >= 13) {
+    if (isTaxNumber(taxNumber)) {
         x += "<customerVatData><customerTaxNumber>" + taxNumberParts(taxNumber);
         const QString member = text(first, "groupMemberTaxNumber");
-        if (member.size() >= 13)
+        if (isTaxNumber(member))
             x += "<groupMemberTaxNumber>" + taxNumberParts(member) + "</groupMemberTaxNumber>";
+        else if (member.size() >= 13)
+            NAVWARNINGLOGV3("XmlInvoiceWithDiscountV3(" + invoiceNumber + "); hibás csoporttag adószám: " + member);
         x += "</customerTaxNumber></customerVatData>";
     } else {
         // The authority refuses an empty customerVatData: the number is left out and the case logged.
-        NAVWARNINGLOGV3("XmlInvoiceWithDiscountV3(" + invoiceNumber + "); hiányos vevő adószám: " + taxNumber);
+        NAVWARNINGLOGV3("XmlInvoiceWithDiscountV3(" + invoiceNumber + "); hiányos vagy hibás vevő adószám: "
+                        + taxNumber);
     }
     QString name = text(first, "nev");
     if (!text(first, "nev1").isEmpty())

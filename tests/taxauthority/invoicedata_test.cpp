@@ -114,3 +114,33 @@ TEST_F(InvoiceDocument, UnknownInvoiceGivesNothing)
     EXPECT_EQ(XMLINVOICEWITHDISCOUNTV3(Value("999999"), "CREATE"), "");
     EXPECT_TRUE(G.LGLOBALNAVERROR);
 }
+
+TEST_F(InvoiceDocument, OnlyWellFormedTaxNumbersAreSplitIntoParts)
+{
+    if (!test::navSchemasPresent())
+        GTEST_SKIP() << "no schema folder " << test::navSchemaDir().toStdString();
+    struct Case {
+        const char *taxNumber, *groupMember;
+        bool customerNumber, memberNumber;
+    } cases[] = {
+        {"12345678-2-02", "", true, false},
+        {"12345678-2-02", "87654321-4-41", true, true},
+        {"12345678-2-02", "8765432<-4-41", true, false},  // a broken member number is left out
+        {"1234567", "", false, false},                     // too short
+        {"1234567&-2-02", "", false, false},               // long enough, but not a tax number
+        {"12345678/2/02", "87654321-4-41", false, false},
+    };
+    int number = 500100;
+    for (const Case &c : cases) {
+        const std::string n = std::to_string(++number);
+        test::insertInvoice(n, {{1, 1270, 27, "Alapcsomag", "db", "61.10", "SERVICE"}}, "Cég Kft.", c.taxNumber);
+        SQL("UPDATE invoiceheaders SET groupMemberTaxNumber=" + sqlQuote(c.groupMember) + " WHERE bizszam=" + n);
+        G.LGLOBALNAVWARNING = false;
+        const QString x = XMLINVOICEWITHDISCOUNTV3(Value(n), "CREATE");
+        EXPECT_EQ(test::schemaErrors(x, "invoiceData.xsd"), "") << c.taxNumber << " " << x.toStdString();
+        EXPECT_TRUE(x.contains("<customerVatStatus>DOMESTIC</customerVatStatus>")) << c.taxNumber;
+        EXPECT_EQ(x.contains("<customerTaxNumber>"), c.customerNumber) << c.taxNumber;
+        EXPECT_EQ(x.contains("<groupMemberTaxNumber>"), c.memberNumber) << c.groupMember;
+        EXPECT_EQ(G.LGLOBALNAVWARNING, !c.customerNumber || (*c.groupMember && !c.memberNumber)) << c.taxNumber;
+    }
+}
