@@ -40,7 +40,7 @@ void writeStatus(const QString &transactionId, bool annulment, const QString &st
                                   + column(status, 20) + ", NavValidationResultCode" + suffix + "=" + column(code, 1000)
                                   + ", NavError" + suffix + "=" + std::to_string(error) + " WHERE NavTransactionId"
                                   + suffix + "=" + sqlQuote(transactionId.toStdString());
-    SQLLOG(statement, "_nav");
+    SQLLOG(statement);
     Result r = SQL(statement);
     if (r.NETERR())
         NAVSTEPERROR("QueryTransactionStatusRequestV3(" + transactionId + ") -> UPDATE invoiceheaders",
@@ -91,6 +91,13 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
     result[0] = GETXMLVALUEV3(answer, "result", "funcCode");
     result[1] = GETXMLVALUEV3(answer, "result", "errorCode");
     result[2] = GETXMLVALUEV3(answer, "result", "message");
+    if (result[0].isEmpty()) {
+        // Not an answer of the API (a proxy's or a wrong address's page): the stored status stays.
+        NAVSTEPERROR(context + " -> getXmlValueV3(result, funcCode)", QStringLiteral("nincs funcCode a válaszban"),
+                     "HTTP status: " + QString::number(reply.status));
+        XMLLOGV3(stamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
+        return result;
+    }
     if (result[0] == "OK") {
         result[3] = GETXMLVALUEV3(answer, "QueryTransactionStatusResponse", "invoiceStatus");
         result[4] = GETXMLVALUEV3(answer, "businessValidationMessages", "validationResultCode");
@@ -159,7 +166,7 @@ void CHECKFROMNAVALLINVOICESTATUSV3(const QString &invoiceNumber, const QString 
         // Pending: sent, and no final answer yet (RECEIVED and PROCESSING are asked again).
         statement += "AND bizszam > " + sqlQuote(G.CNAVBIZSZAMTOLNAGYOBB.toStdString())
                      + " AND UploadedToNAV > 0 AND IFNULL(NavInvoiceStatus, '') NOT IN ('DONE', 'ABORTED') ";
-    SQLLOG(statement, "_nav");
+    SQLLOG(statement);
     Result rows = SQL(statement);
     if (rows.NETERR())
         NAVSTEPERROR("CheckFromNavAllInvoiceStatusV3(" + invoiceNumber + ", " + mode + ") -> SELECT",

@@ -224,10 +224,35 @@ TEST_F(NavOperations, StatusOutcomesAreWrittenBack)
     }
     const int queries = nav().requestCount("queryTransactionStatus");
     EXPECT_EQ(queries, 3);
+    // The selection and every status update are in the user's SQL log.
+    QFile sqlLog(home.path() + "/LOG-TESZT/teszt_sql.log");
+    ASSERT_TRUE(sqlLog.open(QIODevice::ReadOnly));
+    const QString sqlText = QString::fromUtf8(sqlLog.readAll());
+    EXPECT_EQ(sqlText.count("SELECT * FROM invoiceheaders WHERE 1 AND kelt > "), 1);
+    EXPECT_EQ(sqlText.count("UPDATE invoiceheaders SET NavInvoiceStatus="), 3);
     // Finished invoices are not asked again; this run logged no error of its own.
     NAVRESTAPIV3("CheckFromNavAllInvoiceStatus");
     EXPECT_EQ(nav().requestCount("queryTransactionStatus"), queries);
     EXPECT_FALSE(G.LGLOBALNAVERROR);
+}
+
+TEST_F(NavOperations, AnAnswerThatIsNotTheApisKeepsTheStoredStatus)
+{
+    test::insertInvoice("500002", test::mixedLines());
+    nav().warnInvoice("500002");
+    upload("500002");
+    NAVRESTAPIV3("CheckFromNavInvoiceStatus", "500002", "NOW");
+    ASSERT_EQ(header("500002").num("NavError"), 1);
+
+    // A wrong address answers 404 with a page of its own.
+    G.CNAVENDPOINTURL = QString::fromStdString(site.baseUrl()) + "/nincs";
+    NAVRESTAPIV3("CheckFromNavInvoiceStatus", "500002", "NOW");
+    const Row h = header("500002");
+    EXPECT_EQ(h.text("NavInvoiceStatus"), "DONE");
+    EXPECT_EQ(h.text("NavValidationResultCode"), "WARN");
+    EXPECT_EQ(h.num("NavError"), 1);
+    EXPECT_TRUE(G.LGLOBALNAVERROR);
+    EXPECT_EQ(home.files("_QueryTransactionStatusRequest_ERROR_").filter("/Error/").size(), 1);
 }
 
 TEST_F(NavOperations, ReceivedStaysPendingUntilFinal)
