@@ -65,8 +65,7 @@ bool MANAGEANNULMENTREQUESTV3(const QStringList &invoiceNumbers, const QString &
     const QString request = annulmentRequest(invoiceNumbers, code, reason);
     XMLLOGV3(stamp() + "_XmlManageAnnulmentRequestV3_" + ids + ".xml", request, "InvoiceAnnulment");
     XMLLOGV3(stamp() + "_ManageAnnulmentRequest_[" + ids + "].xml", request, "InvoiceAnnulment");
-    const NavAnswer reply = NAVPOSTV3("manageAnnulment", request, "ManageAnnulmentRequestV3 -> oHTTP:Send() - ([" + ids
-                                                                       + "], " + code + ")");
+    const NavAnswer reply = NAVPOSTV3("manageAnnulment", request, context);
     const QString answer = reply.answered ? reply.body : QStringLiteral("* * * XML ERROR * * *");
     XMLLOGV3(stamp() + "_ManageAnnulmentRequestV3_RESPONSE_" + ids + "_" + code + ".xml", answer, "InvoiceAnnulment");
     G.CFUNCCODE = GETXMLVALUEV3(answer, "result", "funcCode");

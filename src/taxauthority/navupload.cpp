@@ -106,8 +106,7 @@ bool MANAGEINVOICEREQUESTV3(const QString &invoiceNumber, const QString &operati
             pauseAfterFailure(context, ++failures);
             continue;
         }
-        reply = NAVPOSTV3("manageInvoice", request, "ManageInvoiceRequestV3 -> oHTTP:Send() - (" + invoiceNumber + ", "
-                                                        + operation + ")");
+        reply = NAVPOSTV3("manageInvoice", request, context);
         if (!reply.answered) {
             // The request may have arrived: resending blindly could report the invoice twice.
             outcomeUnknown = reply.connected;
