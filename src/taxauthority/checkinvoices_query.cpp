@@ -3,9 +3,9 @@
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "taxauthority/navapi.h"
+#include "taxauthority/navframe.h"
 
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -72,42 +72,17 @@ std::string CHECKINVOICES_DROPDOWNSQL(const char *column, const QDate &from, con
 
 ValidationDetails VALIDATIONDETAILS(const QByteArray &answer)
 {
-    ValidationDetails d;
-    bool message = false, pointer = false;
-    const auto readPointer = [&](QXmlStreamReader &xml) {
-        pointer = true;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("tag"))
-                d.pointerTag = xml.readElementText().trimmed();
-            else if (xml.name() == QLatin1String("value"))
-                d.pointerValue = xml.readElementText().trimmed();
-            else
-                xml.skipCurrentElement();
-        }
+    if (answer.isEmpty())
+        return {};
+    const QString xml = QString::fromUtf8(answer);
+    const auto message = [&xml](const char *child) {
+        return GETXMLVALUEV3(xml, QStringLiteral("businessValidationMessages"), QString::fromLatin1(child)).trimmed();
     };
-    QXmlStreamReader xml(answer);
-    while (!xml.atEnd() && !(message && pointer)) {
-        if (!xml.readNextStartElement())
-            continue;
-        if (!pointer && xml.name() == QLatin1String("pointer")) {
-            readPointer(xml);
-        } else if (!message && xml.name() == QLatin1String("businessValidationMessages")) {
-            message = true;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("validationResultCode"))
-                    d.resultCode = xml.readElementText().trimmed();
-                else if (xml.name() == QLatin1String("validationErrorCode"))
-                    d.errorCode = xml.readElementText().trimmed();
-                else if (xml.name() == QLatin1String("message"))
-                    d.message = xml.readElementText().trimmed();
-                else if (!pointer && xml.name() == QLatin1String("pointer"))
-                    readPointer(xml);
-                else
-                    xml.skipCurrentElement();
-            }
-        }
-    }
-    return d;
+    const auto pointer = [&xml](const char *child) {
+        return GETXMLVALUEV3(xml, QStringLiteral("pointer"), QString::fromLatin1(child)).trimmed();
+    };
+    return {message("validationResultCode"), message("validationErrorCode"), message("message"), pointer("tag"),
+            pointer("value")};
 }
 
 QByteArray STOREDSTATUSANSWER(const QString &transactionId)
