@@ -94,7 +94,7 @@ std::string cookieValue(std::string_view cookieHeader, std::string_view name)
     return {};
 }
 
-std::string htmlEscape(std::string_view text)
+std::string markupEscape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());

@@ -21,8 +21,8 @@ std::string fieldValue(const Fields &fields, std::string_view name);
 // The value of a cookie in a "Cookie:" request header ("" when absent).
 std::string cookieValue(std::string_view cookieHeader, std::string_view name);
 
-// Text made safe to place inside HTML.
-std::string htmlEscape(std::string_view text);
+// Text made safe to place inside HTML or XML element text and attribute values.
+std::string markupEscape(std::string_view text);
 
 // 2 x bytes hexadecimal digits from the system's random source.
 std::string randomToken(int bytes = 16);

@@ -77,11 +77,11 @@ std::string headerBlock(const NavParsedRequest &request)
 {
     std::string xml = "<common:header>";
     if (request.echoHeader) {
-        xml += "<common:requestId>" + xmlEscape(request.requestId) + "</common:requestId>"
-               + "<common:timestamp>" + xmlEscape(request.timestamp) + "</common:timestamp>"
-               + "<common:requestVersion>" + xmlEscape(request.requestVersion) + "</common:requestVersion>";
+        xml += "<common:requestId>" + markupEscape(request.requestId) + "</common:requestId>"
+               + "<common:timestamp>" + markupEscape(request.timestamp) + "</common:timestamp>"
+               + "<common:requestVersion>" + markupEscape(request.requestVersion) + "</common:requestVersion>";
         if (!request.headerVersion.empty())
-            xml += "<common:headerVersion>" + xmlEscape(request.headerVersion) + "</common:headerVersion>";
+            xml += "<common:headerVersion>" + markupEscape(request.headerVersion) + "</common:headerVersion>";
     } else {
         // Nothing of the request can be trusted: the answer gets a header of its own.
         xml += "<common:requestId>SIM" + randomUpperAlnum(20) + "</common:requestId><common:timestamp>"
@@ -108,32 +108,16 @@ const char *navErrorCode(NavError error)
     return entry(error).code;
 }
 
-// Answers put values only into element text, where these three are all that need escaping.
-std::string xmlEscape(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string xmlElement(std::string_view name, std::string_view value)
 {
-    return "<" + std::string(name) + ">" + xmlEscape(value) + "</" + std::string(name) + ">";
+    return "<" + std::string(name) + ">" + markupEscape(value) + "</" + std::string(name) + ">";
 }
 
 std::string technicalMessage(std::string_view errorCode, std::string_view message)
 {
     return "<technicalValidationMessages><common:validationResultCode>ERROR</common:validationResultCode>"
-           "<common:validationErrorCode>" + xmlEscape(clipped(errorCode, 100)) + "</common:validationErrorCode>"
-           "<common:message>" + xmlEscape(notBlank(message, 1024)) + "</common:message></technicalValidationMessages>";
+           "<common:validationErrorCode>" + markupEscape(clipped(errorCode, 100)) + "</common:validationErrorCode>"
+           "<common:message>" + markupEscape(notBlank(message, 1024)) + "</common:message></technicalValidationMessages>";
 }
 
 NavAnswer okAnswer(const NavParsedRequest &request, std::string_view rootName, std::string_view body)
@@ -146,7 +130,7 @@ NavAnswer errorAnswer(const NavParsedRequest &request, NavError error, std::stri
 {
     const ErrorEntry &e = entry(error);
     const std::string result = std::string("<common:funcCode>ERROR</common:funcCode><common:errorCode>") + e.code
-                               + "</common:errorCode><common:message>" + xmlEscape(notBlank(message, 1024))
+                               + "</common:errorCode><common:message>" + markupEscape(notBlank(message, 1024))
                                + "</common:message>";
     std::string details;
     for (const std::string &text : technical)

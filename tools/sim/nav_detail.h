@@ -3,6 +3,8 @@
 // time helpers (OpenSSL), the schemas and documents (libxml2), the parsed
 // request and the answer documents. Only the nav*.cpp files include this.
 
+#include "form.h"
+
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
@@ -120,7 +122,6 @@ struct NavAnswer {
     bool ok() const { return status == 200; }
 };
 
-std::string xmlEscape(std::string_view text);
 // Element text: <name>escaped value</name>.
 std::string xmlElement(std::string_view name, std::string_view value);
 

@@ -15,17 +15,17 @@ const char *const kListPath = "/ticketing/admin/tickets";
 
 std::string page(std::string_view title, std::string_view body)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
-           + "</title></head>\n<body>\n<h1>" + htmlEscape(title) + "</h1>\n" + std::string(body) + "</body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + markupEscape(title)
+           + "</title></head>\n<body>\n<h1>" + markupEscape(title) + "</h1>\n" + std::string(body) + "</body></html>\n";
 }
 
 std::string loginForm(std::string_view redirect, std::string_view error)
 {
     std::string body;
     if (!error.empty())
-        body += "<p class=\"error\">" + htmlEscape(error) + "</p>\n";
+        body += "<p class=\"error\">" + markupEscape(error) + "</p>\n";
     body += std::string("<form method=\"post\" action=\"") + kLoginPath + "\">\n"
-            "<input type=\"hidden\" name=\"redirect\" value=\"" + htmlEscape(redirect) + "\">\n"
+            "<input type=\"hidden\" name=\"redirect\" value=\"" + markupEscape(redirect) + "\">\n"
             "<label>E-mail <input name=\"email\"></label>\n"
             "<label>Jelszó <input name=\"password\" type=\"password\"></label>\n"
             "<button type=\"submit\">Belépés</button>\n</form>\n";
@@ -48,7 +48,7 @@ std::string safeRedirect(const std::string &target)
 std::string ticketRow(const Ticket &t)
 {
     return "<tr><td><a href=\"/ticketing/admin/tickets/edit/" + std::to_string(t.id) + "\">" + std::to_string(t.id)
-           + "</a></td><td>" + htmlEscape(t.field("customer_id")) + "</td><td>" + htmlEscape(t.field("queue_id"))
+           + "</a></td><td>" + markupEscape(t.field("customer_id")) + "</td><td>" + markupEscape(t.field("queue_id"))
            + "</td></tr>\n";
 }
 
@@ -64,7 +64,7 @@ std::string fieldTable(const Ticket &t)
 {
     std::string body = "<p>ticket_id=" + std::to_string(t.id) + "</p>\n<table>\n";
     for (const auto &[name, value] : t.fields)
-        body += "<tr><th>" + htmlEscape(name) + "</th><td>" + htmlEscape(value) + "</td></tr>\n";
+        body += "<tr><th>" + markupEscape(name) + "</th><td>" + markupEscape(value) + "</td></tr>\n";
     return body + "</table>\n";
 }
 
