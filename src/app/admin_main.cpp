@@ -11,6 +11,7 @@
 #include "taxauthority/navapi.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QSettings>
 
@@ -39,7 +40,8 @@ Connect connectOptions(const QCommandLineParser &p, const char *passwordOption =
     const std::string socket = pick("socket", "socket", "");
     const std::string host = pick("host", "host", "127.0.0.1");
     const std::string port = pick("port", "port", "3306");
-    c.login.server = socket.empty() ? host + ":" + port : socket;
+    // The connection layer tells a socket from a host by its leading "/".
+    c.login.server = socket.empty() ? host + ":" + port : QFileInfo(QString::fromStdString(socket)).absoluteFilePath().toStdString();
     c.login.user = pick("user", "user", "root");
     c.login.password = pick(passwordOption, "password", "");
     c.names.main = pick("database", "name", "kelvos_demo");
