@@ -64,9 +64,7 @@ void BOX_FORM(Register &reg, int row)
         if (saved)
             window.accept();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    name->setFocus();
-    ui::EXEC(window);
+    execForm(form, name);
     if (saved)
         GRIDFILL(reg);
 }

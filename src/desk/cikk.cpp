@@ -210,9 +210,7 @@ void CIKK_FORM(Register &reg, int row)
         if (saved)
             window.accept();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    name->setFocus();
-    ui::EXEC(window);
+    execForm(form, name);
     if (!saved)
         return;
     GRIDFILL(reg);

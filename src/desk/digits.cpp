@@ -135,9 +135,7 @@ void DIGITS_FORM(Register &reg, int row)
             box->clear();
         serial->setFocus();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    serial->setFocus();
-    ui::EXEC(window);
+    execForm(form, serial);
 }
 
 void addFilters(Register &reg, DeviceFilters &filters)

@@ -81,9 +81,7 @@ std::optional<QString> KOZT_TIPUS_FORM(int row, const QTableWidget *grid)
         if (saved)
             window.accept();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    name->setFocus();
-    ui::EXEC(window);
+    execForm(form, name);
     if (!saved)
         return std::nullopt;
     return isNew ? QString() : QString::fromStdString(NUMTEXT(id));

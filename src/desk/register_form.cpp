@@ -94,6 +94,13 @@ QPushButton *formButton(const Form &form, const QString &name, const QString &ca
     return button;
 }
 
+void execForm(const Form &form, QWidget *firstField)
+{
+    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, form.window, &QDialog::reject);
+    firstField->setFocus();
+    ui::EXEC(*form.window);
+}
+
 void numericOnly(QLineEdit *box)
 {
     static const QRegularExpression number(QStringLiteral("-?[0-9]*([.,][0-9]*)?"));

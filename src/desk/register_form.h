@@ -37,6 +37,9 @@ QLineEdit *formIdLine(const Form &form, const QString &label, const QString &nam
 QComboBox *formCombo(const Form &form, const QString &label, const QString &name, const QStringList &items);
 QCheckBox *formCheck(const Form &form, const QString &caption, const QString &name);
 QPushButton *formButton(const Form &form, const QString &name, const QString &caption);
+// Adds the "Mégsem" button that closes the form unsaved, puts the focus into
+// the first field and runs the form until it is closed.
+void execForm(const Form &form, QWidget *firstField);
 
 // A text box that takes a number only (digits, sign, decimal point or comma).
 void numericOnly(QLineEdit *box);

@@ -65,9 +65,7 @@ void TELEPULES_FORM(Register &reg, int row)
             savedId = NUMTEXT(id);
         window.accept();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    name->setFocus();
-    ui::EXEC(window);
+    execForm(form, name);
     if (savedId.empty())
         return;
     GRIDFILL(reg);

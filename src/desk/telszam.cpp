@@ -84,9 +84,7 @@ void TELSZAM_FORM(Register &reg, const TelSearch &search, int row)
         if (saved)
             window.accept();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    number->setFocus();
-    ui::EXEC(window);
+    execForm(form, number);
     if (!saved)
         return;
     search.number->setText(number->text().trimmed());
@@ -144,9 +142,7 @@ void ONCLICK_UJ_TARTOMANY(Register &reg)
         done = true;
         window.accept();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    start->setFocus();
-    ui::EXEC(window);
+    execForm(form, start);
     if (done)
         GRIDFILL(reg);
 }

@@ -63,9 +63,7 @@ void UTCA_FORM(Register &reg, int row)
         if (saved)
             window.accept();
     });
-    QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, &window, &QDialog::reject);
-    name->setFocus();
-    ui::EXEC(window);
+    execForm(form, name);
     if (!saved)
         return;
     reg.search->setText(name->text().trimmed().left(1));
