@@ -10,6 +10,7 @@
 #include "shell/rendszer.h"
 #include "shell/start.h"
 #include "shell/sudo.h"
+#include "shell/windowcolours.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -30,17 +31,9 @@ namespace kelvos {
 
 namespace {
 
-QColor colour(const Rgb &c)
-{
-    return QColor(c.r, c.g, c.b);
-}
-
 void paintBackground(QWidget &w)
 {
-    w.setAutoFillBackground(true);
-    QPalette pal = w.palette();
-    pal.setColor(QPalette::Window, colour(G.AHATTERSZIN));
-    w.setPalette(pal);
+    paintWindow(w, G.AHATTERSZIN);
 }
 
 QString companyEntry(int index)

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "shell/start.h"
+#include "shell/windowcolours.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -99,10 +100,7 @@ void JELSZOCSERE()
     win.setObjectName("JelszoForm");
     win.setWindowTitle(QStringLiteral("Jelszó csere"));
     win.setMinimumWidth(420);
-    win.setAutoFillBackground(true);
-    QPalette pal = win.palette();
-    pal.setColor(QPalette::Window, QColor(G.AHATTERSZIN.r, G.AHATTERSZIN.g, G.AHATTERSZIN.b));
-    win.setPalette(pal);
+    paintWindow(win, G.AHATTERSZIN);
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Régi jelszó:"), passwordBox(win, "Text_Regi"));

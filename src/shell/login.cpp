@@ -13,6 +13,7 @@
 #include "shell/rendszer.h"
 #include "shell/start.h"
 #include "shell/szerverek.h"
+#include "shell/windowcolours.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -45,15 +46,6 @@ void focusControl(const char *name)
 {
     if (auto *box = control<QLineEdit>(name))
         box->setFocus();
-}
-
-void paint(QWidget &w, const Rgb &c, const QColor &text = Qt::white)
-{
-    w.setAutoFillBackground(true);
-    QPalette pal = w.palette();
-    pal.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-    pal.setColor(QPalette::WindowText, text);
-    w.setPalette(pal);
 }
 
 void fillServerCombo()
@@ -146,7 +138,7 @@ void startSession()
 QLabel *whiteLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    paint(*label, G.CHATTER);
+    paintWindow(*label, G.CHATTER, Qt::white);
     return label;
 }
 
@@ -163,13 +155,13 @@ void buildLoginWindow(QDialog &win)
     win.setObjectName("Login");
     win.setWindowTitle(QStringLiteral("Bejelentkezés a programba"));
     win.resize(500, 360);
-    paint(win, G.CHATTER);
+    paintWindow(win, G.CHATTER, Qt::white);
 
     auto *title = new QLabel(QStringLiteral("Bejelentkezés"), &win);
     title->setObjectName("Label_Bejelentkezes");
     QFont algerian(QStringLiteral("Algerian"), 12, QFont::Bold);
     title->setFont(algerian);
-    paint(*title, {71, 89, 135}, QColor(255, 255, 0));
+    paintWindow(*title, {71, 89, 135}, QColor(255, 255, 0));
 
     auto *servers = new QComboBox(&win);
     servers->setObjectName("Server_Combo");

@@ -7,6 +7,7 @@
 #include "taxauthority/navframe.h"
 #include "shell/menu.h"
 #include "shell/start.h"
+#include "shell/windowcolours.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -19,11 +20,6 @@ namespace kelvos {
 
 namespace {
 
-QColor colour(const Rgb &c)
-{
-    return QColor(c.r, c.g, c.b);
-}
-
 // A small modal window: a title, an explanation and the buttons given (the
 // last is "Bezár"). Returns the dialog's result: the index + 1 of the button
 // pressed, 0 for "Bezár" or Esc.
@@ -32,10 +28,7 @@ int infoWindow(const QString &name, const QString &title, const QString &text, c
     QDialog win(FOABLAK());
     win.setObjectName(name);
     win.setWindowTitle(title);
-    win.setAutoFillBackground(true);
-    QPalette pal = win.palette();
-    pal.setColor(QPalette::Window, colour(G.AHATTERSZIN));
-    win.setPalette(pal);
+    paintWindow(win, G.AHATTERSZIN);
     win.resize(560, 240);
 
     auto *layout = new QVBoxLayout(&win);

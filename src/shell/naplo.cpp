@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "shell/start.h"
 #include "shell/sudo.h"
+#include "shell/windowcolours.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -179,10 +180,7 @@ void NAPLO()
     win.setObjectName("DatumbeNaplo");
     win.setWindowTitle(QStringLiteral("Szűrőfeltétel megadása"));
     win.resize(400, 300);
-    win.setAutoFillBackground(true);
-    QPalette pal = win.palette();
-    pal.setColor(QPalette::Window, QColor(G.AHATTERSZIN.r, G.AHATTERSZIN.g, G.AHATTERSZIN.b));
-    win.setPalette(pal);
+    paintWindow(win, G.AHATTERSZIN);
 
     const PrinterChoice printers = NYOMTATOVAL();
     auto *fields = new QFormLayout;

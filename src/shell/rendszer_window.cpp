@@ -6,6 +6,7 @@
 #include "shell/rendszer.h"
 #include "shell/dialogbutton.h"
 #include "shell/start.h"
+#include "shell/windowcolours.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -217,10 +218,7 @@ void RENDSZER(const QString &groupText)
     win.setObjectName("Rendszer");
     win.setWindowTitle(QStringLiteral("Rendszer paraméterek"));
     win.resize(961, 441);
-    win.setAutoFillBackground(true);
-    QPalette pal = win.palette();
-    pal.setColor(QPalette::Window, QColor(G.AHATTERSZIN.r, G.AHATTERSZIN.g, G.AHATTERSZIN.b));
-    win.setPalette(pal);
+    paintWindow(win, G.AHATTERSZIN);
 
     auto *grid = new QTableWidget(0, 5, &win);
     grid->setObjectName("Grid1");

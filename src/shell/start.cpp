@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "shell/login.h"
 #include "shell/menu.h"
+#include "shell/windowcolours.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -48,11 +49,6 @@ namespace kelvos {
 namespace {
 
 QPointer<QMainWindow> g_foablak;
-
-QColor colour(const Rgb &c)
-{
-    return QColor(c.r, c.g, c.b);
-}
 
 // Runs a function for one kind of event of one object.
 class EventHook final : public QObject {
@@ -325,10 +321,7 @@ QMainWindow *BUILDFOABLAK(bool loginOnOpen)
     win->loginOnOpen = loginOnOpen;
     win->setObjectName("FoAblak");
     win->setWindowTitle(G.PROGNEV);
-    QPalette pal = win->palette();
-    pal.setColor(QPalette::Window, colour(G.AHATTERSZIN));
-    win->setPalette(pal);
-    win->setAutoFillBackground(true);
+    paintWindow(*win, G.AHATTERSZIN);
 
     auto *central = new QWidget(win);
     central->setObjectName("FoAblakTer");

@@ -9,6 +9,7 @@
 #include "shell/rendszer.h"
 #include "shell/start.h"
 #include "shell/szerverek_tabla.h"
+#include "shell/windowcolours.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -194,10 +195,7 @@ void SZERVEREK()
     win.setObjectName("Form_Szerver");
     win.setWindowTitle(QStringLiteral("Adatbázis szerver adatok"));
     win.resize(820, 360);
-    win.setAutoFillBackground(true);
-    QPalette pal = win.palette();
-    pal.setColor(QPalette::Window, QColor(G.CHATTER.r, G.CHATTER.g, G.CHATTER.b));
-    win.setPalette(pal);
+    paintWindow(win, G.CHATTER);
 
     auto *grid = new QTableWidget(0, kColumns, &win);
     grid->setObjectName("GridSzerver");

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "shell/start.h"
 #include "shell/sudo.h"
+#include "shell/windowcolours.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -23,11 +24,6 @@ namespace kelvos {
 namespace {
 
 enum Column { kId, kLogin, kPassword, kFullName, kModified, kDelete, kExpired, kAdmin, kLastLogin, kChanged, kColumns };
-
-QColor colour(const Rgb &c)
-{
-    return QColor(c.r, c.g, c.b);
-}
 
 QTableWidget *usersGrid(QDialog &win)
 {
@@ -153,11 +149,7 @@ void USERS()
     win.setObjectName("Form_Users");
     win.setWindowTitle(QStringLiteral("Felhasználók"));
     win.resize(1000, 500);
-    win.setAutoFillBackground(true);
-    QPalette pal = win.palette();
-    pal.setColor(QPalette::Window, colour(G.CHATTER));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    win.setPalette(pal);
+    paintWindow(win, G.CHATTER, Qt::white);
 
     auto *add = new QPushButton(QStringLiteral("Új felhasználó"), &win);
     add->setObjectName("Bt_UjFelhasznalo");

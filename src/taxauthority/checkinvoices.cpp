@@ -7,6 +7,7 @@
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "platform/ui.h"
+#include "shell/windowcolours.h"
 #include "taxauthority/checkinvoices_query.h"
 #include "taxauthority/navapi.h"
 
@@ -92,7 +93,7 @@ QStringList cells(const Row &row)
 
 void paint(QTableWidgetItem *item, bool good)
 {
-    item->setBackground(good ? QColor(G.SZIN_HALVZOLD.r, G.SZIN_HALVZOLD.g, G.SZIN_HALVZOLD.b) : QColor(160, 0, 0));
+    item->setBackground(good ? colour(G.SZIN_HALVZOLD) : QColor(160, 0, 0));
     item->setForeground(good ? QColor(0, 0, 0) : QColor(255, 255, 255));
 }
 
