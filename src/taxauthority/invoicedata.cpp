@@ -235,7 +235,7 @@ QString XMLINVOICEWITHDISCOUNTV3(const Value &invoiceNumber, const QString &oper
     x += "<invoiceLines>" + element("mergedItemIndicator", "false") + XMLINVOICELINESV3(lines) + "</invoiceLines>";
     x += invoiceSummary(sums);
     x += "</invoice></invoiceMain></InvoiceData>";
-    XMLLOGV3(QString::fromStdString(LOGTIMESTAMP()) + "_ManageInvoiceRequest_" + n + "_InvoiceData.xml", x,
+    XMLLOGV3(navFileStamp() + "_ManageInvoiceRequest_" + n + "_InvoiceData.xml", x,
              "ManageInvoice");
     return x;
 }

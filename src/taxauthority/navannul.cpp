@@ -1,5 +1,4 @@
 // The technical annulment of one or more reported invoices (manageAnnulment).
-#include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "platform/ui.h"
@@ -12,11 +11,6 @@ namespace kelvos {
 
 namespace {
 
-QString stamp()
-{
-    return QString::fromStdString(LOGTIMESTAMP());
-}
-
 QString annulmentDocument(const QString &invoiceNumber, const QString &code, const QString &reason)
 {
     QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
@@ -24,7 +18,7 @@ QString annulmentDocument(const QString &invoiceNumber, const QString &code, con
     x += navElement("annulmentReference", invoiceNumber) + navElement("annulmentTimestamp", NAVTIMESTAMPV3())
          + navElement("annulmentCode", code) + navElement("annulmentReason", reason);
     x += "</InvoiceAnnulment>";
-    XMLLOGV3(stamp() + "XmlInvoiceAnnulmentV3_" + invoiceNumber + ".xml", x, "InvoiceAnnulment");
+    XMLLOGV3(navFileStamp() + "XmlInvoiceAnnulmentV3_" + invoiceNumber + ".xml", x, "InvoiceAnnulment");
     return x;
 }
 
@@ -63,11 +57,11 @@ bool MANAGEANNULMENTREQUESTV3(const QStringList &invoiceNumbers, const QString &
     ui::WAITON("ManageAnnulmentRequestV3( [" + ids + "], " + code + ")");
 
     const QString request = annulmentRequest(invoiceNumbers, code, reason);
-    XMLLOGV3(stamp() + "_XmlManageAnnulmentRequestV3_" + ids + ".xml", request, "InvoiceAnnulment");
-    XMLLOGV3(stamp() + "_ManageAnnulmentRequest_[" + ids + "].xml", request, "InvoiceAnnulment");
+    XMLLOGV3(navFileStamp() + "_XmlManageAnnulmentRequestV3_" + ids + ".xml", request, "InvoiceAnnulment");
+    XMLLOGV3(navFileStamp() + "_ManageAnnulmentRequest_[" + ids + "].xml", request, "InvoiceAnnulment");
     const NavAnswer reply = NAVPOSTV3("manageAnnulment", request, context);
     const QString answer = reply.answered ? reply.body : QStringLiteral("* * * XML ERROR * * *");
-    XMLLOGV3(stamp() + "_ManageAnnulmentRequestV3_RESPONSE_" + ids + "_" + code + ".xml", answer, "InvoiceAnnulment");
+    XMLLOGV3(navFileStamp() + "_ManageAnnulmentRequestV3_RESPONSE_" + ids + "_" + code + ".xml", answer, "InvoiceAnnulment");
     G.CFUNCCODE = GETXMLVALUEV3(answer, "result", "funcCode");
     const QString transactionId = GETXMLVALUEV3(answer, "ManageAnnulmentResponse", "transactionId");
     if (transactionId.isEmpty()) {

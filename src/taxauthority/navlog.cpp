@@ -1,5 +1,6 @@
 #include "taxauthority/navlog.h"
 
+#include "data/bproci.h"
 #include "data/globals.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -131,6 +132,11 @@ QString maskNavSecrets(const QString &xml)
     QString out = xml;
     out.replace(secret, QStringLiteral("\\1********\\3"));
     return out;
+}
+
+QString navFileStamp()
+{
+    return QString::fromStdString(LOGTIMESTAMP());
 }
 
 void XMLLOGV3(const QString &fileName, const QString &xml, const QString &subFolder)

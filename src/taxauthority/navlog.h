@@ -35,6 +35,9 @@ void NAVLOGV3(const QString &message);
 void NAVERRORLOGV3(const QString &message);
 void NAVWARNINGLOGV3(const QString &message);
 
+// LOGTIMESTAMP as text: the start of every archived XML file's name.
+QString navFileStamp();
+
 // Stores one XML document in a sub-folder of the month folder (the month
 // folder itself without one), overwriting a file of that name. In test mode
 // the document is broken into lines at every "><". Secrets are masked.

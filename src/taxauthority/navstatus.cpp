@@ -16,11 +16,6 @@ namespace kelvos {
 
 namespace {
 
-QString stamp()
-{
-    return QString::fromStdString(LOGTIMESTAMP());
-}
-
 bool isTransactionId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
@@ -82,8 +77,8 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
     const QString request = navRequestOpen("QueryTransactionStatusRequest") + XMLSIMPLEHEADERV3()
                             + navElement("transactionId", transactionId) + navElement("returnOriginalRequest", "false")
                             + navRequestClose("QueryTransactionStatusRequest");
-    XMLLOGV3(stamp() + "_XmlQueryTransactionStatus_XML_" + transactionId + ".xml", request, "TransactionStatus");
-    XMLLOGV3(stamp() + "_XmlQueryTransactionStatus_SEND_" + transactionId + ".xml", request, "TransactionStatus");
+    XMLLOGV3(navFileStamp() + "_XmlQueryTransactionStatus_XML_" + transactionId + ".xml", request, "TransactionStatus");
+    XMLLOGV3(navFileStamp() + "_XmlQueryTransactionStatus_SEND_" + transactionId + ".xml", request, "TransactionStatus");
     const NavAnswer reply = NAVPOSTV3("queryTransactionStatus", request, context);
     if (!reply.answered)
         return result;
@@ -95,7 +90,7 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
         // Not an answer of the API (a proxy's or a wrong address's page): the stored status stays.
         NAVSTEPERROR(context + " -> getXmlValueV3(result, funcCode)", QStringLiteral("nincs funcCode a válaszban"),
                      "HTTP status: " + QString::number(reply.status));
-        XMLLOGV3(stamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
+        XMLLOGV3(navFileStamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
         return result;
     }
     if (result[0] == "OK") {
@@ -107,7 +102,7 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
     }
     if (transactionId.isEmpty()) {
         NAVERRORLOGV3(context);
-        XMLLOGV3(stamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
+        XMLLOGV3(navFileStamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
         return result;
     }
     const bool annulment = mode == "ANNUL";
@@ -116,7 +111,7 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
     if (error)
         XMLLOGV3(kind + "_" + transactionId + ".xml", answer, "TransactionErrors");
     else
-        XMLLOGV3(stamp() + "_XmlQueryTransactionStatus_" + kind + "_RESPONSE_" + transactionId + ".xml", answer,
+        XMLLOGV3(navFileStamp() + "_XmlQueryTransactionStatus_" + kind + "_RESPONSE_" + transactionId + ".xml", answer,
                  "TransactionStatus");
     writeStatus(transactionId, annulment, result[3], result[4], error);
     NAVLOGV3(context + " -> " + result.join("; "));
@@ -132,7 +127,7 @@ QString QUERYINVOICEDATAREQUESTV3(const QString &invoiceNumber, bool *answered, 
     const QString request = navRequestOpen("QueryInvoiceDataRequest") + XMLSIMPLEHEADERV3() + "<invoiceNumberQuery>"
                             + navElement("invoiceNumber", invoiceNumber) + navElement("invoiceDirection", "OUTBOUND")
                             + "</invoiceNumberQuery>" + navRequestClose("QueryInvoiceDataRequest");
-    const QString prefix = stamp() + "_QueryInvoiceDataRequest_" + invoiceNumber;
+    const QString prefix = navFileStamp() + "_QueryInvoiceDataRequest_" + invoiceNumber;
     XMLLOGV3(prefix + "_SEND.xml", request, "InvoiceDataResponse");
     const NavAnswer reply = NAVPOSTV3("queryInvoiceData", request, context);
     if (!reply.answered)

@@ -1,5 +1,4 @@
 // The taxpayer query: name, address and tax number parts of a tax number.
-#include "data/bproci.h"
 #include "data/globals.h"
 #include "platform/ui.h"
 #include "taxauthority/navapi.h"
@@ -29,7 +28,7 @@ QStringList QUERYTAXPAYERREQUESTV3(const QString &taxNumber)
     QStringList answer(TaxpayerFieldCount);
     const QString request = navRequestOpen("QueryTaxpayerRequest") + XMLSIMPLEHEADERV3()
                             + navElement("taxNumber", id) + navRequestClose("QueryTaxpayerRequest");
-    XMLLOGV3(QString::fromStdString(LOGTIMESTAMP()) + "_QueryTaxpayerRequest_" + id + "_XML.xml", request,
+    XMLLOGV3(navFileStamp() + "_QueryTaxpayerRequest_" + id + "_XML.xml", request,
              "QueryTaxpayer");
     const NavAnswer reply = NAVPOSTV3("queryTaxpayer", request, context);
     if (!reply.answered)
@@ -46,7 +45,7 @@ QStringList QUERYTAXPAYERREQUESTV3(const QString &taxNumber)
     };
     for (int i = 0; i < TaxpayerUnused; ++i)
         answer[i] = GETXMLVALUEV3(reply.body, fields[i][0], fields[i][1]);
-    XMLLOGV3(QString::fromStdString(LOGTIMESTAMP()) + "_QueryTaxpayerRequest_" + id + "_RESPONSE.xml", reply.body,
+    XMLLOGV3(navFileStamp() + "_QueryTaxpayerRequest_" + id + "_RESPONSE.xml", reply.body,
              "QueryTaxpayer");
     NAVLOGV3(context + " -> " + answer.mid(0, TaxpayerUnused).join("; "));
     return answer;

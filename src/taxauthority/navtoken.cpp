@@ -1,5 +1,4 @@
 // The token exchange and the bounded wait for a token before an upload or annulment.
-#include "data/bproci.h"
 #include "data/globals.h"
 #include "platform/ui.h"
 #include "taxauthority/navframe.h"
@@ -19,7 +18,7 @@ NavRetryBounds &navRetryBounds()
 QStringList TOKENEXCHANGEV3()
 {
     ui::WAITON(QStringLiteral("TokenExchangeV3..."));
-    const QString stamp = QString::fromStdString(LOGTIMESTAMP());
+    const QString stamp = navFileStamp();
     const QString request =
         navRequestOpen("TokenExchangeRequest") + XMLSIMPLEHEADERV3() + navRequestClose("TokenExchangeRequest");
     XMLLOGV3(stamp + "_TokenExchangeRequest_XML.xml", request, "TokenExchange");
@@ -30,7 +29,7 @@ QStringList TOKENEXCHANGEV3()
         G.CFUNCCODE = GETXMLVALUEV3(reply.body, "result", "funcCode");
         G.CERRORCODE = GETXMLVALUEV3(reply.body, "result", "errorCode");
         G.CMESSAGE = GETXMLVALUEV3(reply.body, "result", "message");
-        XMLLOGV3(QString::fromStdString(LOGTIMESTAMP()) + "_TokenExchangeRequest_RESPONSE.xml", reply.body,
+        XMLLOGV3(navFileStamp() + "_TokenExchangeRequest_RESPONSE.xml", reply.body,
                  "TokenExchange");
     }
     QString token;

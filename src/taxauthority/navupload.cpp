@@ -1,5 +1,4 @@
 // The invoice upload (manageInvoice) and its attempt loop.
-#include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "platform/ui.h"
@@ -14,11 +13,6 @@
 namespace kelvos {
 
 namespace {
-
-QString stamp()
-{
-    return QString::fromStdString(LOGTIMESTAMP());
-}
 
 void setHeader(const QString &invoiceNumber, const std::string &assignments)
 {
@@ -43,7 +37,7 @@ QString manageInvoiceRequest(const QString &invoiceNumber, const QString &operat
          + navElement("invoiceData", QString::fromStdString(navcrypto::base64Encode(document.toStdString())))
          + "</invoiceOperation></invoiceOperations>";
     x += navRequestClose("ManageInvoiceRequest");
-    XMLLOGV3(stamp() + "_ManageInvoiceRequest_" + invoiceNumber + "_" + operation + ".xml", x, "ManageInvoice");
+    XMLLOGV3(navFileStamp() + "_ManageInvoiceRequest_" + invoiceNumber + "_" + operation + ".xml", x, "ManageInvoice");
     return x;
 }
 
@@ -116,7 +110,7 @@ bool MANAGEINVOICEREQUESTV3(const QString &invoiceNumber, const QString &operati
         answer = reply.body;
         const QString funcCode = GETXMLVALUEV3(answer, "result", "funcCode");
         transactionId = GETXMLVALUEV3(answer, "ManageInvoiceResponse", "transactionId");
-        const QString prefix = stamp() + "_ManageInvoiceRequest_" + invoiceNumber;
+        const QString prefix = navFileStamp() + "_ManageInvoiceRequest_" + invoiceNumber;
         if (transactionId.isEmpty()) {
             NAVERRORLOGV3(context + " -> No TransactionId");
             XMLLOGV3(prefix + "_RESPONSE_NoTransactionIds.xml", answer, "Error");
@@ -147,7 +141,7 @@ bool MANAGEINVOICEREQUESTV3(const QString &invoiceNumber, const QString &operati
              + GETXMLVALUEV3(answer, "result", "funcCode") + "; " + GETXMLVALUEV3(answer, "result", "errorCode") + "; "
              + GETXMLVALUEV3(answer, "result", "message") + " ## cXmlRet: " + maskNavSecrets(answer));
     if (!answer.isEmpty())
-        XMLLOGV3(stamp() + "_ManageInvoiceRequest_" + invoiceNumber + "_RESPONSE.xml", answer, "ManageInvoice");
+        XMLLOGV3(navFileStamp() + "_ManageInvoiceRequest_" + invoiceNumber + "_RESPONSE.xml", answer, "ManageInvoice");
     return received;
 }
 
