@@ -17,12 +17,6 @@ QString drawNumber(std::string_view counter)
     return number > 0 ? QString::number(number) : QString();
 }
 
-// Plain decimal notation with the fraction kept; the server parses it exactly.
-std::string decimalText(double value)
-{
-    return QString::number(value, 'f', 4).toStdString();
-}
-
 }  // namespace
 
 QString SZLASZAM()
@@ -73,9 +67,9 @@ bool UPDATEINVOICETOTALS(long long headerId, const QString &invoiceNumber)
         totals.net += row.num("netto");
     }
     totals.vat = totals.gross - totals.net;
-    Result update = SQL("UPDATE invoiceheaders SET db=" + decimalText(totals.quantity)
-                        + ", netto=" + decimalText(totals.net) + ", afa=" + decimalText(totals.vat)
-                        + ", brutto=" + decimalText(totals.gross)
+    Result update = SQL("UPDATE invoiceheaders SET db=" + NUMTEXT(totals.quantity)
+                        + ", netto=" + NUMTEXT(totals.net) + ", afa=" + NUMTEXT(totals.vat)
+                        + ", brutto=" + NUMTEXT(totals.gross)
                         + ", itemCount=" + std::to_string(totals.itemCount)
                         + ", finished=1 WHERE id=" + std::to_string(headerId));
     return !update.NETERR();
