@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -52,19 +53,23 @@ public:
         return s;
     }
 
+    ~WidgetBackend() override
+    {
+        // At the end of the run the application may be gone before the backend.
+        if (QCoreApplication::instance())
+            delete wait_.data();
+    }
+
     void waitOn(const QString &text) override
     {
-        if (!wait_) {
-            wait_ = std::make_unique<QDialog>(activeParent(), Qt::SplashScreen | Qt::WindowStaysOnTopHint);
-            wait_->setObjectName("WaitWindow");
-            auto *layout = new QVBoxLayout(wait_.get());
-            label_ = new QLabel(wait_.get());
-            label_->setMinimumWidth(360);
-            label_->setAlignment(Qt::AlignCenter);
-            layout->addWidget(label_);
-        }
-        label_->setText(text);
+        if (!wait_)
+            wait_ = makeWaitWindow();
+        wait_->findChild<QLabel *>("WaitText")->setText(text);
+        wait_->adjustSize();
+        if (QWidget *over = activeParent(); over && over != wait_.data())
+            wait_->move(over->frameGeometry().center() - wait_->rect().center());
         wait_->show();
+        wait_->raise();
         QApplication::processEvents();
     }
 
@@ -104,8 +109,22 @@ public:
     }
 
 private:
-    std::unique_ptr<QDialog> wait_;
-    QLabel *label_ = nullptr;
+    // The wait window is a top-level window of its own: the windows it shows
+    // over come and go, and a child of one of them would go with it.
+    static QDialog *makeWaitWindow()
+    {
+        auto *wait = new QDialog(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+        wait->setObjectName("WaitWindow");
+        auto *layout = new QVBoxLayout(wait);
+        auto *label = new QLabel(wait);
+        label->setObjectName("WaitText");
+        label->setMinimumWidth(360);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+        return wait;
+    }
+
+    QPointer<QDialog> wait_;
 };
 
 // For kelvos-admin: messages go to standard error, questions are answered no.
