@@ -1,11 +1,15 @@
 #include "data/connection.h"
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <mysql.h>
 
 #include <QString>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 
 namespace kelvos {
 
@@ -94,29 +98,78 @@ Value convert(const MYSQL_FIELD &f, const Column &col, const char *data, unsigne
     }
 }
 
+std::mutex g_timeoutsLock;
+std::optional<Timeouts> g_timeouts;
+
+using Clock = std::chrono::steady_clock;
+
+// True when a lost connection came after the whole time-out: the server did not answer in time.
+bool timedOut(unsigned errnum, Clock::time_point start, unsigned limitSeconds)
+{
+    if (limitSeconds == 0 || !Connection::isClientError(errnum))
+        return false;
+    return Clock::now() - start >= std::chrono::milliseconds(limitSeconds * 1000 - 100);
+}
+
+std::string noAnswerText(unsigned seconds, const char *what)
+{
+    return "Az SQL szerver " + std::to_string(seconds) + " másodpercen belül nem válaszolt " + what
+           + " (időtúllépés).";
+}
+
 }  // namespace
 
+Timeouts statementTimeouts()
+{
+    std::lock_guard guard(g_timeoutsLock);
+    if (!g_timeouts) {
+        bool ok = false;
+        const int seconds = installSetting(QStringLiteral("database/timeout_seconds"), QStringLiteral("30")).toInt(&ok);
+        Timeouts t;
+        t.readWrite = ok && seconds > 0 ? unsigned(seconds) : 30;
+        t.connect = std::min(t.connect, t.readWrite);
+        g_timeouts = t;
+    }
+    return *g_timeouts;
+}
+
+void setStatementTimeouts(Timeouts timeouts)
+{
+    std::lock_guard guard(g_timeoutsLock);
+    g_timeouts = timeouts;
+}
+
 std::shared_ptr<Connection> Connection::open(const std::string &server, const std::string &user,
-                                             const std::string &password, const std::string &database)
+                                             const std::string &password, const std::string &database,
+                                             Timeouts timeouts)
 {
     std::shared_ptr<Connection> c(new Connection);
+    c->timeouts_ = timeouts;
     c->mysql_ = mysql_init(nullptr);
     if (!c->mysql_) {
         c->setError(2008, "mysql_init failed");
         return c;
     }
     const Target t = parseServer(server);
-    unsigned timeout = 10;
-    mysql_optionsv(c->mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(c->mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &timeouts.connect);
+    if (timeouts.readWrite > 0) {
+        mysql_optionsv(c->mysql_, MYSQL_OPT_READ_TIMEOUT, &timeouts.readWrite);
+        mysql_optionsv(c->mysql_, MYSQL_OPT_WRITE_TIMEOUT, &timeouts.readWrite);
+    }
     mysql_optionsv(c->mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     static const std::string init = std::string("SET SESSION sql_mode='").append(kSessionSqlMode).append("'");
     mysql_optionsv(c->mysql_, MYSQL_INIT_COMMAND, init.c_str());
     my_bool noReconnect = 0;
     mysql_optionsv(c->mysql_, MYSQL_OPT_RECONNECT, &noReconnect);
+    const auto start = Clock::now();
     if (!mysql_real_connect(c->mysql_, t.socket.empty() ? t.host.c_str() : nullptr, user.c_str(), password.c_str(),
                             database.empty() ? nullptr : database.c_str(), t.port,
                             t.socket.empty() ? nullptr : t.socket.c_str(), CLIENT_MULTI_RESULTS)) {
-        c->setError(mysql_errno(c->mysql_), mysql_error(c->mysql_));
+        const unsigned errnum = mysql_errno(c->mysql_);
+        if (timedOut(errnum, start, timeouts.connect))
+            c->setError(errnum, noAnswerText(timeouts.connect, "a kapcsolódásra") + " " + mysql_error(c->mysql_));
+        else
+            c->setError(errnum, mysql_error(c->mysql_));
         mysql_close(c->mysql_);
         c->mysql_ = nullptr;
     }
@@ -157,10 +210,17 @@ Result Connection::run(std::string_view statement)
         setError(2006, "Nincs kapcsolat az SQL szerverrel");
         return Result::failure(errorText_, errorNumber_);
     }
-    if (mysql_real_query(mysql_, statement.data(), (unsigned long)statement.size()) != 0) {
-        setError(mysql_errno(mysql_), mysql_error(mysql_));
+    const auto start = Clock::now();
+    const auto fail = [&] {
+        const unsigned errnum = mysql_errno(mysql_);
+        if (timedOut(errnum, start, timeouts_.readWrite))
+            setError(errnum, noAnswerText(timeouts_.readWrite, "az utasításra") + " " + mysql_error(mysql_));
+        else
+            setError(errnum, mysql_error(mysql_));
         return Result::failure(errorText_, errorNumber_);
-    }
+    };
+    if (mysql_real_query(mysql_, statement.data(), (unsigned long)statement.size()) != 0)
+        return fail();
     Result result;
     MYSQL_RES *res = mysql_store_result(mysql_);
     if (res) {
@@ -185,8 +245,7 @@ Result Connection::run(std::string_view statement)
         mysql_free_result(res);
         result = Result::make(std::move(cols), std::move(rows), 0, 0);
     } else if (mysql_field_count(mysql_) != 0) {
-        setError(mysql_errno(mysql_), mysql_error(mysql_));
-        return Result::failure(errorText_, errorNumber_);
+        return fail();
     } else {
         result = Result::make({}, {}, mysql_affected_rows(mysql_), mysql_insert_id(mysql_));
     }

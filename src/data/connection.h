@@ -4,6 +4,7 @@
 #include "data/result.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,25 @@ namespace kelvos {
 // that the server behaves the same whatever its configuration says.
 inline constexpr const char *kSessionSqlMode = "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION";
 
+// How long a connection waits for the server, in seconds. 0 waits without limit.
+struct Timeouts {
+    unsigned connect = 10;  // the connection and the server's greeting
+    unsigned readWrite = 0;  // sending a statement and waiting for each part of its answer
+};
+
+// The time-outs of the statement functions' connections: kelvos.ini
+// "database/timeout_seconds" (default 30) for reading and writing, at most 10
+// seconds for connecting. Read from the file once per process.
+Timeouts statementTimeouts();
+// For tests and tools: use these time-outs from now on instead of the setting.
+void setStatementTimeouts(Timeouts timeouts);
+
 class Connection {
 public:
     // `server` is "host", "host:port" or the path of a unix socket; port 3306 by default.
     static std::shared_ptr<Connection> open(const std::string &server, const std::string &user,
-                                            const std::string &password, const std::string &database = {});
+                                            const std::string &password, const std::string &database = {},
+                                            Timeouts timeouts = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -40,6 +55,10 @@ public:
     bool inTransaction() const;
     void close();
 
+    // The login name announced to the server on this connection (SET @username), if any.
+    const std::optional<std::string> &announcedUser() const { return announcedUser_; }
+    void setAnnouncedUser(std::string login) { announcedUser_ = std::move(login); }
+
     // Client-side error numbers (lost connection and the like) lie in 2000..2999.
     static bool isClientError(unsigned errnum) { return errnum >= 2000 && errnum < 3000; }
 
@@ -48,6 +67,8 @@ private:
     void setError(unsigned errnum, std::string text);
     void clearError();
     st_mysql *mysql_ = nullptr;
+    Timeouts timeouts_;
+    std::optional<std::string> announcedUser_;
     bool errorFlag_ = false;
     std::string errorText_;
     unsigned errorNumber_ = 0;

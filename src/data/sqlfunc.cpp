@@ -27,6 +27,8 @@ void dbErrorPicture(bool visible)
 }
 
 unsigned long long g_lastInsertId = 0;
+// Why the last connection attempt failed, for the failure of a statement that could not be sent.
+std::string g_lastConnectError;
 
 std::string preludeText()
 {
@@ -89,8 +91,23 @@ void logStep(const Link &link, int step, const std::string &error, unsigned errn
                  "MySQL hiba " + std::to_string(errnum), link.logSuffix);
 }
 
-// Announces the user to the server. False when the connection proved dead,
-// which also proves that nothing after it was sent.
+// Announces the user to the server (SET @username). The session variable lives
+// as long as the connection, so it is sent once per connection and again when
+// the login changes; a reconnect starts a new connection, which announces anew.
+bool announce(Connection &conn)
+{
+    const std::string login = UTF8(G.AUSER.login);
+    if (conn.announcedUser() == login)
+        return true;
+    Result r = conn.run(preludeText());
+    if (r.NETERR())
+        return false;
+    conn.setAnnouncedUser(login);
+    return true;
+}
+
+// Makes the connection ready for a statement. False when the connection proved
+// dead, which also proves that nothing after it was sent.
 bool sendPrelude(const Link &link, Connection &conn, bool write)
 {
     if (G.AUSER.login.empty()) {
@@ -98,11 +115,14 @@ bool sendPrelude(const Link &link, Connection &conn, bool write)
             SQLLOG(std::string(link.label == kChannels.label ? "SQL" : link.label)
                        + "/6 - Lost USERNAME: Gépnév: " + computerName() + " Felhasználó: " + osUserName(),
                    link.logSuffix);
-        // Before login there is no prelude; a write first makes sure the connection lives.
-        return !write || conn.ping();
+    } else if (conn.announcedUser() != UTF8(G.AUSER.login)) {
+        if (announce(conn))
+            return true;
+        return !Connection::isClientError(conn.errorNumber());
     }
-    Result r = conn.run(preludeText());
-    return !(r.NETERR() && Connection::isClientError(r.errorNumber()));
+    // Nothing went to the server yet: a write first makes sure the connection lives,
+    // so that a write on a dead connection is known not to have happened.
+    return !write || conn.ping();
 }
 
 enum class Outcome { Done, Retry, Unknown, InTransaction };
@@ -196,7 +216,9 @@ Result runOne(const Link &link, std::string_view statement, bool allowResend)
     if (link.showsPicture)
         dbErrorPicture(false);
     if (!sent)
-        return Result::failure("Az SQL szerver nem érhető el", 2003);
+        return Result::failure("Az SQL szerver nem érhető el"
+                                   + (g_lastConnectError.empty() ? std::string() : ": " + g_lastConnectError),
+                               2003);
     return result;
 }
 
@@ -227,8 +249,9 @@ bool openLink(const Link &link, const Login &login, const char *connectLabel, bo
 {
     for (int attemptNo = 1; attemptNo <= 6; ++attemptNo) {
         try {
-            auto conn = Connection::open(login.server, login.user, login.password);
+            auto conn = Connection::open(login.server, login.user, login.password, {}, statementTimeouts());
             if (conn->errorFlag()) {
+                g_lastConnectError = conn->errorText();
                 SQLLOG(std::string(connectLabel) + "/2. - " + conn->errorText(), link.logSuffix);
                 link.slot().reset();
                 return false;
@@ -242,7 +265,8 @@ bool openLink(const Link &link, const Login &login, const char *connectLabel, bo
                            link.logSuffix);
             }
             if (!G.AUSER.login.empty())
-                conn->run(preludeText());
+                announce(*conn);
+            g_lastConnectError.clear();
             link.slot() = std::move(conn);
             if (link.showsPicture)
                 dbErrorPicture(false);
@@ -297,7 +321,7 @@ void selectLinkDatabase(const Link &link, const std::string &database, const cha
         return;
     }
     if (!G.AUSER.login.empty())
-        conn->run(preludeText());
+        announce(*conn);
 }
 
 void closeLink(std::shared_ptr<Connection> &slot)

@@ -7,8 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+#include <vector>
 
 using namespace kelvos;
 using kelvos::test::scripted;
@@ -256,4 +266,160 @@ TEST(SqlTransaction, FailuresInsideATransactionAreNotResentOnANewConnection)
     Result count = SQL("SELECT COUNT(*) FROM tr");
     ASSERT_FALSE(count.NETERR());
     EXPECT_EQ(count.GETROW(1).FIELDGET(1).num(), 0);
+}
+
+namespace {
+
+// A TCP relay in front of the test server's socket that can be frozen: it
+// then keeps every connection open and passes nothing on, like a server that
+// stopped answering (its port still accepts, its greeting never comes).
+class FreezableRelay {
+public:
+    FreezableRelay()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        listen(listener_, 16);
+        socklen_t len = sizeof addr;
+        getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FreezableRelay()
+    {
+        stop_ = true;
+        thread_.join();
+        for (int fd : fds_)
+            close(fd);
+        close(listener_);
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    void freeze() { frozen_ = true; }
+
+private:
+    int upstream() const
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = kelvos::test::serverSocket();
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        return fd;
+    }
+    // One thread relays every pair of connections until the relay stops.
+    void serve()
+    {
+        std::vector<std::pair<int, int>> pairs;
+        while (!stop_) {
+            std::vector<pollfd> polled{{listener_, POLLIN, 0}};
+            if (!frozen_)
+                for (auto [a, b] : pairs) {
+                    polled.push_back({a, POLLIN, 0});
+                    polled.push_back({b, POLLIN, 0});
+                }
+            if (poll(polled.data(), polled.size(), 50) <= 0)
+                continue;
+            if (polled[0].revents & POLLIN) {
+                const int client = accept(listener_, nullptr, nullptr);
+                fds_.push_back(client);
+                if (!frozen_) {
+                    const int server = upstream();
+                    fds_.push_back(server);
+                    pairs.emplace_back(client, server);
+                }
+            }
+            std::vector<std::pair<int, int>> open;
+            for (size_t p = 0; p < pairs.size(); ++p) {
+                bool alive = true;
+                for (size_t side = 0; side < 2 && p * 2 + 1 + side < polled.size(); ++side) {
+                    const pollfd &polledFd = polled[p * 2 + 1 + side];
+                    if (!(polledFd.revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const int to = polledFd.fd == pairs[p].first ? pairs[p].second : pairs[p].first;
+                    char buffer[16384];
+                    const ssize_t n = read(polledFd.fd, buffer, sizeof buffer);
+                    if (n <= 0)
+                        alive = false;
+                    else
+                        (void)!write(to, buffer, size_t(n));
+                }
+                if (alive)
+                    open.push_back(pairs[p]);
+                else
+                    shutdown(pairs[p].first, SHUT_RDWR), shutdown(pairs[p].second, SHUT_RDWR);
+            }
+            pairs = std::move(open);
+        }
+    }
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fds_;
+    std::thread thread_;
+    std::atomic<bool> stop_ = false, frozen_ = false;
+};
+
+// Short time-outs for one test, the setting's afterwards.
+struct ShortTimeouts {
+    Timeouts saved = statementTimeouts();
+    ShortTimeouts() { setStatementTimeouts({1, 1}); }
+    ~ShortTimeouts() { setStatementTimeouts(saved); }
+};
+
+}  // namespace
+
+TEST(SqlTimeout, FrozenServerEndsTheStatementWithAClearMessage)
+{
+    kelvos::test::FreshDatabase db;
+    ShortTimeouts timeouts;
+    FreezableRelay relay;
+    SQL_LOGOUT();
+    G.CSERVER = relay.address();
+    G.AUSER.login = "tester";
+    ASSERT_TRUE(SQL_CONNECT());
+    SQL_DATABASE_CONNECT();
+    SQL("CREATE TABLE f (id INT AUTO_INCREMENT PRIMARY KEY, c INT)");
+    ASSERT_EQ(SQL("SELECT 41+1").GETROW(1).FIELDGET(1).num(), 42);
+
+    relay.freeze();
+    // The statement waits one time-out; the six reconnects find no answer either.
+    Result read = SQL("SELECT COUNT(*) FROM f");
+    EXPECT_TRUE(read.NETERR());
+    EXPECT_NE(read.errorText().find("1 másodpercen belül nem válaszolt az utasításra"), std::string::npos)
+        << read.errorText();
+    EXPECT_EQ(scripted().log.filter("pause:SQL() • Próba:").size(), 6);
+    EXPECT_FALSE(scripted().indicators["image_db_error"]);
+
+    // Nothing can be sent any more: the failure says why.
+    Result write = SQL("INSERT INTO f SET c=1");
+    EXPECT_TRUE(write.NETERR());
+    EXPECT_NE(write.errorText().find("nem válaszolt a kapcsolódásra"), std::string::npos) << write.errorText();
+}
+
+TEST(SqlPrelude, UserIsAnnouncedOncePerConnectionAndAgainAfterAReconnect)
+{
+    kelvos::test::FreshDatabase db;
+    const std::string login = "bejelentett_" + db.name(), other = "masik_" + db.name();
+    const auto announcements = [](const std::string &name) { return timesReceived("SET @username='" + name + "'"); };
+    G.AUSER.login = login;
+    generalLog(true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(SQL("SELECT @username").GETROW(1).FIELDGET(1).trimmed(), login);
+    EXPECT_FALSE(SQL("DO 1").NETERR());
+    EXPECT_EQ(announcements(login), 1);
+
+    // The connection's thread is killed: the reconnect announces the user anew.
+    const double id = SQL("SELECT CONNECTION_ID()").GETROW(1).FIELDGET(1).num();
+    Connection::open(kelvos::test::serverSocket(), "root", "")->run("KILL " + NUMTEXT(id));
+    EXPECT_EQ(SQL("SELECT @username").GETROW(1).FIELDGET(1).trimmed(), login);
+    EXPECT_EQ(announcements(login), 2);
+
+    // Another user on the same connection is announced before the next statement.
+    G.AUSER.login = other;
+    EXPECT_EQ(SQL("SELECT @username").GETROW(1).FIELDGET(1).trimmed(), other);
+    generalLog(false);
+    EXPECT_EQ(announcements(other), 1);
 }
