@@ -31,7 +31,8 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 
 -- Settings register: keyed texts in groups (1 company data, counters, service
 -- addresses, tax authority data, code lists; 2 information texts; 3 logins
--- and passwords of outside services). Lists are stored as {a|b|c}.
+-- and passwords of outside services). Lists are stored as {a|b|c}. A key
+-- exists once in its group, so a second counter row cannot restart a numbering.
 CREATE TABLE rendszer (
   Id INT UNSIGNED NOT NULL AUTO_INCREMENT,
   Csoport SMALLINT NOT NULL DEFAULT 1,
@@ -39,7 +40,7 @@ CREATE TABLE rendszer (
   Ertek VARCHAR(1000) NOT NULL DEFAULT '',
   Leiras VARCHAR(1000) NOT NULL DEFAULT '',
   PRIMARY KEY (Id),
-  KEY rendszer_csoport_kulcs (Csoport, Azonositonev),
+  UNIQUE KEY rendszer_csoport_kulcs (Csoport, Azonositonev),
   KEY rendszer_kulcs (Azonositonev)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
@@ -605,7 +606,7 @@ CREATE TABLE invoiceheaders (
   NavInvoiceAppearance VARCHAR(20) NOT NULL DEFAULT '',
   NavElectronicInvoiceHash VARCHAR(128) NOT NULL DEFAULT '',
   PRIMARY KEY (id),
-  KEY invoiceheaders_bizszam (bizszam),
+  UNIQUE KEY invoiceheaders_bizszam (bizszam),
   KEY invoiceheaders_sub (sub_id),
   KEY invoiceheaders_kelt (kelt),
   KEY invoiceheaders_run (cities_for_invoices_id, szla_kezbesites),

@@ -56,6 +56,19 @@ TEST(InvoiceModel, NumbersFollowTheCounterWithoutLeadingZeros)
     EXPECT_EQ(BIZSZAM(), "") << "nothing is drawn without a counter";
 }
 
+TEST(InvoiceModel, EmptyCountersOfAFreshCompanyGroupDrawOne)
+{
+    test::FreshDatabase db;
+    // The register window creates the counters of a new group 1 with empty values.
+    SQL("UPDATE rendszer SET Ertek='' WHERE Azonositonev='SzamlaSzam'");
+    SQL("UPDATE rendszer SET Ertek='  ' WHERE Azonositonev='BizSzam'");
+    EXPECT_EQ(SZLASZAM(), "1");
+    EXPECT_EQ(SZLASZAM(), "2");
+    EXPECT_EQ(BIZSZAM(), "1");
+    EXPECT_EQ(counterValue("SzamlaSzam"), "2");
+    EXPECT_EQ(counterValue("BizSzam"), "1");
+}
+
 TEST(InvoiceModel, TwoProgramsDrawingAtOnceNeverShareANumber)
 {
     test::FreshDatabase db;

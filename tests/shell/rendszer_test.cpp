@@ -1,5 +1,6 @@
 // The settings register: reading keys and lists, the settings the desk
 // loads, the document counters, and the register windows.
+#include "data/connection.h"
 #include "shell/infocegadatok.h"
 #include "shell/rendszer.h"
 #include "tests/shell/shell_fixture.h"
@@ -97,13 +98,15 @@ TEST_F(Rendszer, ListsNeedBracesAndKeepEmptyItems)
     }
 }
 
-TEST_F(Rendszer, ValueOfTheGroupAndTheLastRowOfADoubleKey)
+TEST_F(Rendszer, ValueOfTheGroupAndAKeyOnlyOncePerGroup)
 {
     setting(1, "Kulcs", "első");
     setting(2, "Kulcs", "másik csoport");
-    setting(1, "Kulcs", "utolsó");
+    // A key exists once in its group: a second row of it (also a second counter) is refused.
+    EXPECT_TRUE(SQL("INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'kulcs ', 'második')").NETERR());
+    EXPECT_TRUE(SQL("INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'SzamlaSzam', '1')").NETERR());
     setting(1, "Idézet", "O'Brien \\ \"Kft\"");
-    EXPECT_EQ(SQLERTEKKER("1", "Kulcs"), "utolsó");
+    EXPECT_EQ(SQLERTEKKER("1", "Kulcs"), "első");
     EXPECT_EQ(GETSYSTEMTEXT("2", "Kulcs"), "másik csoport");
     EXPECT_EQ(SQLERTEKKER("3", "Kulcs"), "");
     EXPECT_EQ(SQLERTEKKER("1", "Idézet"), "O'Brien \\ \"Kft\"");
@@ -155,6 +158,31 @@ TEST_F(Rendszer, DeskSettingsFollowTheEnvironment)
     EXPECT_EQ(G.CSOFTWARE, QStringList(8)) << "a missing list still gives eight entries";
     ASSERT_EQ(scripted().messages.size(), 1);
     EXPECT_TRUE(scripted().messages[0].startsWith("A rendszertábla Nav_SoftWareArray értékei nem"));
+}
+
+// The statements the main connection sends while `run` runs, from the server's general log.
+static int statementsSentBy(const std::function<void()> &run)
+{
+    const std::string id = sqlText("SELECT CONNECTION_ID()");
+    auto admin = Connection::open(serverSocket(), "root", "");
+    admin->run("SET GLOBAL log_output='TABLE', GLOBAL general_log=1");
+    run();
+    admin->run("SET GLOBAL general_log=0");
+    Result r = admin->run("SELECT COUNT(*) FROM mysql.general_log WHERE command_type='Query' AND thread_id=" + id);
+    return int(r.GETROW(1).FIELDGET(1).num());
+}
+
+TEST_F(Rendszer, EachLoaderReadsTheRegisterInOneStatement)
+{
+    G.AUSER.login = "admin";
+    G.LDEV = true;
+    EXPECT_EQ(sqlText("SELECT @username"), "admin");  // announced before the count starts
+    EXPECT_EQ(statementsSentBy([] { SETSERVICESETTINGS(); }), 1);
+    EXPECT_EQ(G.CNAVUSERNAME, "kelvosteszt01");
+    EXPECT_EQ(statementsSentBy([] { SETGLOBALARRAYS(); }), 1);
+    EXPECT_EQ(G.FIZMODTOMB.size(), 4);
+    EXPECT_EQ(statementsSentBy([] { SQLTOMBTOLT("1"); }), 1);
+    EXPECT_EQ(G.CEGTOMB.value(0), "Kelvos Kábel Kft.");
 }
 
 TEST_F(Rendszer, CodeListsOfTheDesk)
