@@ -9,6 +9,9 @@
 
 #include <QTimeZone>
 
+#include <optional>
+#include <utility>
+
 namespace kelvos {
 
 namespace {
@@ -158,6 +161,61 @@ QString NAVDECRYPTV3(const QString &encodedToken, const QString &key)
     return token ? QString::fromStdString(*token) : QString();
 }
 
+namespace {
+
+// The character a reference names: one of the five predefined entities or a
+// numeric reference (&#38; &#x26;); nothing for anything else.
+std::optional<char32_t> referencedCharacter(QStringView name)
+{
+    static const std::pair<const char *, char32_t> predefined[] = {
+        {"lt", U'<'}, {"gt", U'>'}, {"amp", U'&'}, {"quot", U'"'}, {"apos", U'\''}};
+    for (const auto &[entity, character] : predefined)
+        if (name == QLatin1String(entity))
+            return character;
+    if (!name.startsWith(QLatin1Char('#')))
+        return std::nullopt;
+    const bool hex = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'));
+    bool ok = false;
+    const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+    if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    return char32_t(code);
+}
+
+// The text an element's content stands for: references replaced by their
+// characters and CDATA sections by their text as written. A malformed
+// reference stays as it stands.
+QString xmlTextContent(const QString &content)
+{
+    static const QString cdataOpen = QStringLiteral("<![CDATA["), cdataClose = QStringLiteral("]]>");
+    QString out;
+    out.reserve(content.size());
+    for (qsizetype i = 0; i < content.size();) {
+        if (content.mid(i, cdataOpen.size()) == cdataOpen) {
+            const qsizetype from = i + cdataOpen.size();
+            const qsizetype end = content.indexOf(cdataClose, from);
+            const qsizetype to = end < 0 ? content.size() : end;
+            out += content.mid(from, to - from);
+            i = end < 0 ? to : end + cdataClose.size();
+            continue;
+        }
+        if (content[i] == QLatin1Char('&')) {
+            const qsizetype semicolon = content.indexOf(QLatin1Char(';'), i + 1);
+            if (semicolon > i + 1 && semicolon - i <= 12) {
+                if (const auto character = referencedCharacter(QStringView(content).mid(i + 1, semicolon - i - 1))) {
+                    out += QString::fromUcs4(&*character, 1);
+                    i = semicolon + 1;
+                    continue;
+                }
+            }
+        }
+        out += content[i++];
+    }
+    return out;
+}
+
+}  // namespace
+
 QString GETXMLVALUEV3(const QString &xml, const QString &parent, const QString &child)
 {
     QString t = xml;
@@ -182,7 +240,7 @@ QString GETXMLVALUEV3(const QString &xml, const QString &parent, const QString &
     const qsizetype end = t.indexOf(QStringLiteral("</") + childName + QLatin1Char('>'), from);
     if (end < 0)
         return {};
-    return t.mid(from, end - from);
+    return xmlTextContent(t.mid(from, end - from));
 }
 
 QString navRequestOpen(const QString &root)
