@@ -2,6 +2,7 @@
 // with documents of the published schema. The requests are built here by hand
 // with OpenSSL, independently of the program's own client.
 #include "platform/http.h"
+#include "tools/sim/nav_schema_dir.h"
 #include "tools/sim/sim.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ bool validAnswer(const std::string &body)
 
 #define NEED_SCHEMAS()                                                                    \
     if (!apiSchema()) {                                                                   \
-        GTEST_SKIP() << "the published schemas are missing from " << sim::defaultNavSchemaDir(); \
+        GTEST_SKIP() << sim::navSchemaMissingMessage(sim::defaultNavSchemaDir());          \
     }
 
 std::string invoiceXml(const std::string &number, const std::string &supplier = "12345676",

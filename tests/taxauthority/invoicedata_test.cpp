@@ -53,7 +53,7 @@ struct InvoiceDocument : ::testing::Test {
 TEST_F(InvoiceDocument, MixedRatesWithDiscountIsValidAndAddsUp)
 {
     if (!test::navSchemasPresent())
-        GTEST_SKIP() << "no schema folder " << test::navSchemaDir().toStdString();
+        GTEST_SKIP() << test::navSchemasMissing();
     G.CNAVXMLSUPPLIERNAME = "Kelvos & Társa <Kábel> Kft.";  // a setting cannot break the document
     test::insertInvoice("500001", test::mixedLines());
     const QString x = XMLINVOICEWITHDISCOUNTV3(Value("500001"), "CREATE");
@@ -96,7 +96,7 @@ TEST_F(InvoiceDocument, MixedRatesWithDiscountIsValidAndAddsUp)
 TEST_F(InvoiceDocument, PrivatePersonAndCreditingInvoice)
 {
     if (!test::navSchemasPresent())
-        GTEST_SKIP() << "no schema folder " << test::navSchemaDir().toStdString();
+        GTEST_SKIP() << test::navSchemasMissing();
     test::insertInvoice("500002", {{1, -1270, 27, "Alapcsomag jóváírás", "db", "61.10", "SERVICE", 5}},
                         "Kiss Éva", "", "JOVAIR");
     const QString x = XMLINVOICEWITHDISCOUNTV3(Value(500002.0), "STORNO");
@@ -118,7 +118,7 @@ TEST_F(InvoiceDocument, UnknownInvoiceGivesNothing)
 TEST_F(InvoiceDocument, OnlyWellFormedTaxNumbersAreSplitIntoParts)
 {
     if (!test::navSchemasPresent())
-        GTEST_SKIP() << "no schema folder " << test::navSchemaDir().toStdString();
+        GTEST_SKIP() << test::navSchemasMissing();
     struct Case {
         const char *taxNumber, *groupMember;
         bool customerNumber, memberNumber;

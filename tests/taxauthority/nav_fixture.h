@@ -4,6 +4,7 @@
 
 #include "data/sqlfunc.h"
 #include "platform/paths.h"
+#include "tools/sim/nav_schema_dir.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,12 +22,18 @@ namespace kelvos::test {
 
 inline QString navSchemaDir()
 {
-    return QStringLiteral(KELVOS_TEST_NAV_XSD_DIR);
+    return QString::fromStdString(sim::navSchemaDir());
 }
 
 inline bool navSchemasPresent()
 {
-    return QFile::exists(navSchemaDir() + "/invoiceApi.xsd");
+    return sim::navSchemasPresent(sim::navSchemaDir());
+}
+
+// The one line a test skipped for want of the schemas says.
+inline std::string navSchemasMissing()
+{
+    return sim::navSchemaMissingMessage(sim::navSchemaDir());
 }
 
 // The schema errors of a document ("" when it is valid).

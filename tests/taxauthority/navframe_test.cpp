@@ -26,6 +26,11 @@ TEST(NavFrame, GetXmlValueFindsTheChildOfTheParent)
                              "</ns2:QueryTaxpayerResponse>";
     const QString attributes = "<?xml version=\"1.0\"?><r><result kind=\"x\"><funcCode>IN</funcCode></result>"
                                "<funcCode>OUT</funcCode><message lang=\"hu\">szöveg</message><message>m2</message></r>";
+    // Values are the text the markup stands for: references and CDATA decoded.
+    const QString escaped = "<?xml version=\"1.0\"?><r><taxpayerName>Teszt &amp; Társa Kft.</taxpayerName>"
+                            "<message>&lt;a&gt; &quot;b&quot; &apos;c&apos; &#38;&#x26;&#X151; &#337;</message>"
+                            "<cdata><![CDATA[<nem> &amp; elem]]> &amp; vége</cdata>"
+                            "<odd>&nbsp; &#xD800; &#; & magában; &amp;amp;</odd></r>";
     struct Case {
         const QString &xml;
         const char *parent, *child, *expected;
@@ -42,6 +47,10 @@ TEST(NavFrame, GetXmlValueFindsTheChildOfTheParent)
         {attributes, "r", "message", "m2"},  // a child written with attributes is not found as "<message>"
         {"", "result", "funcCode", ""},
         {"<a><funcCode>félbe", "a", "funcCode", ""},
+        {escaped, "r", "taxpayerName", "Teszt & Társa Kft."},
+        {escaped, "r", "message", "<a> \"b\" 'c' &&ő ő"},
+        {escaped, "r", "cdata", "<nem> &amp; elem & vége"},
+        {escaped, "r", "odd", "&nbsp; &#xD800; &#; & magában; &amp;"},  // unknown or invalid references stay
     };
     for (const Case &c : cases)
         EXPECT_EQ(GETXMLVALUEV3(c.xml, c.parent, c.child), QString::fromUtf8(c.expected)) << c.parent << "/" << c.child;
@@ -125,7 +134,7 @@ TEST(NavFrame, DateFormat)
 TEST(NavFrame, RequestsWithHostileSettingsStayValid)
 {
     if (!test::navSchemasPresent())
-        GTEST_SKIP() << "no schema folder " << test::navSchemaDir().toStdString();
+        GTEST_SKIP() << test::navSchemasMissing();
     test::PrivateHome home;
     G.CNAVUSERNAME = "kelvosteszt01";
     G.CNAVTAXNUMBER = "12345676";
@@ -136,6 +145,7 @@ TEST(NavFrame, RequestsWithHostileSettingsStayValid)
     const QString request =
         navRequestOpen("TokenExchangeRequest") + XMLSIMPLEHEADERV3() + navRequestClose("TokenExchangeRequest");
     EXPECT_EQ(test::schemaErrors(request, "invoiceApi.xsd"), "");
-    EXPECT_EQ(GETXMLVALUEV3(request, "software", "softwareName"), "Kelvos &#38; &#34;Társa&#34;");
-    EXPECT_EQ(GETXMLVALUEV3(request, "software", "softwareDevName"), "DOX_STUDIO&#60;/softwareDevName&#62;");
+    // Read back, the escaped settings are the texts as they were given.
+    EXPECT_EQ(GETXMLVALUEV3(request, "software", "softwareName"), "Kelvos & \"Társa\"");
+    EXPECT_EQ(GETXMLVALUEV3(request, "software", "softwareDevName"), "DOX_STUDIO</softwareDevName>");
 }

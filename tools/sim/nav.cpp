@@ -2,6 +2,7 @@
 #include "nav.h"
 
 #include "nav_detail.h"
+#include "nav_schema_dir.h"
 
 #include <httplib.h>
 
@@ -32,11 +33,7 @@ std::vector<NavTaxpayer> defaultNavTaxpayers()
 
 std::string defaultNavSchemaDir()
 {
-#ifdef KELVOS_NAV_SCHEMA_DIR
-    return KELVOS_NAV_SCHEMA_DIR;
-#else
-    return "/work/shared/reference/navonline";
-#endif
+    return navSchemaDir();
 }
 
 NavService::NavService(NavConfig config) : config_(std::move(config)), taxpayers_(config_.taxpayers)
@@ -44,7 +41,10 @@ NavService::NavService(NavConfig config) : config_(std::move(config)), taxpayers
     queriesUntilDone_ = config_.queriesUntilDone;
     std::string problem;
     schemas_ = loadNavSchemas(config_.schemaDir, problem);
-    if (!schemas_)
+    if (!schemas_ && !navSchemasPresent(config_.schemaDir))
+        std::cerr << "kelvos-sim: " << navSchemaMissingMessage(config_.schemaDir)
+                  << "; requests and documents are not schema-checked\n";
+    else if (!schemas_)
         std::cerr << "kelvos-sim: Online Invoice schemas not loaded (" << problem
                   << "); requests and documents are not schema-checked\n";
 }

@@ -52,7 +52,7 @@ struct NavTaxpayer {  // one entry of the taxpayer register the queryTaxpayer op
 // The register the stand-in starts with: the operator (12345676) and a few customers.
 std::vector<NavTaxpayer> defaultNavTaxpayers();
 
-// The folder of the published schemas this build was made with.
+// The folder of the published schemas: the setting of nav_schema_dir.h.
 std::string defaultNavSchemaDir();
 
 struct NavConfig {
