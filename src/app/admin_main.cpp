@@ -1,6 +1,7 @@
 // kelvos-admin: database creation, demo data and the headless jobs.
 #include "admin/dbinit.h"
 #include "admin/demo.h"
+#include "admin/demo_navexport.h"
 #include "admin/users.h"
 #include "data/bproci.h"
 #include "data/globals.h"
@@ -66,6 +67,7 @@ int usage()
                  "                                    (e.g. nav QueryTaxpayerRequest 12345676, nav ManageInvoiceRequest\n"
                  "                                    500001 CREATE, nav ManageAnnulmentRequest 500001,500002);\n"
                  "                                    exit 1 when the run logged an error\n"
+                 "  nav-demo-export FILE              the reported invoices and the companies, for kelvos-sim --nav-demo\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n");
     return 2;
@@ -158,10 +160,9 @@ void printInvoiceState(const QString &invoiceNumbers)
     }
 }
 
-int navCommand(const QStringList &args, const Connect &c)
+// The main connection and the tax authority settings, as the desk loads them.
+bool connectForNav(const Connect &c)
 {
-    if (args.size() < 2)
-        return usage();
     loadInstallationSettings();
     G.CSERVER = c.login.server;
     G.CUSER = c.login.user;
@@ -169,11 +170,20 @@ int navCommand(const QStringList &args, const Connect &c)
     G.CDATABASE = c.names.main;
     G.AUSER.login = "kelvos-admin";
     if (!SQL_CONNECT())
-        return fail("Nem sikerült kapcsolódni az adatbázis szerverhez.");
+        return false;
     SQL_DATABASE_CONNECT();
     // Test settings ("NavTeszt_...") for every database but the production one, as at the desk.
     G.LDEV = G.CDATABASE != G.CPRODDATABASE;
     SETSERVICESETTINGS();
+    return true;
+}
+
+int navCommand(const QStringList &args, const Connect &c)
+{
+    if (args.size() < 2)
+        return usage();
+    if (!connectForNav(c))
+        return fail("Nem sikerült kapcsolódni az adatbázis szerverhez.");
     ui::setBackend(std::make_unique<TerminalUi>());
 
     const QString command = args[1], id = args.value(2), third = args.value(3), fourth = args.value(4);
@@ -197,6 +207,22 @@ int navCommand(const QStringList &args, const Connect &c)
     if (G.LGLOBALNAVERROR)
         std::fprintf(stderr, "A futás hibát naplózott, lásd XML/.../LOG.\n");
     return G.LGLOBALNAVERROR ? 1 : 0;
+}
+
+// The reported invoices and the companies of the database, for the tax authority stand-in.
+int navDemoExport(const QStringList &args, const Connect &c)
+{
+    if (args.size() < 2)
+        return usage();
+    if (!connectForNav(c))
+        return fail("Nem sikerült kapcsolódni az adatbázis szerverhez.");
+    admin::NavDemoCounts counts;
+    const std::string error = admin::exportNavDemo(args[1].toStdString(), counts);
+    if (!error.empty())
+        return fail(error);
+    std::printf("NAV demó adatok: %ld számla, %ld adózó: %s\n", counts.invoices, counts.taxpayers,
+                qPrintable(args[1]));
+    return 0;
 }
 
 }  // namespace
@@ -226,6 +252,8 @@ int main(int argc, char **argv)
     const Connect c = connectOptions(p);
     if (command == "nav")
         return navCommand(args, c);
+    if (command == "nav-demo-export")
+        return navDemoExport(args, c);
 
     if (command == "init-db") {
         const std::string error = admin::initDb(c.login, c.names, p.isSet("force"));

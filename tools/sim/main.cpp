@@ -1,4 +1,5 @@
 // kelvos-sim: serves the stand-ins of the outside services until SIGINT or SIGTERM.
+#include "nav_demo.h"
 #include "sim.h"
 
 #include <csignal>
@@ -25,7 +26,11 @@ void usage()
                  "Online Invoice System (/invoiceService/v3/...):\n"
                  "  --nav-login NAME --nav-password TEXT --nav-sign-key TEXT --nav-exchange-key TEXT\n"
                  "  --nav-tax-number NNNNNNNN   the technical user (defaults: the test user)\n"
-                 "  --nav-schema-dir DIR        folder of the published XSD schemas\n"
+                 "  --nav-schema-dir DIR        folder of the published XSD schemas (default: $KELVOS_NAV_SCHEMA_DIR,\n"
+                 "                              else nav/schema_dir of kelvos.ini, else ../shared/reference/navonline\n"
+                 "                              beside the source checkout)\n"
+                 "  --nav-demo FILE             the invoices and companies of a demo database, as written by\n"
+                 "                              kelvos-admin nav-demo-export\n"
                  "  --nav-refuse-uploads N      the next N uploads get an error answer without a transaction id\n"
                  "  --nav-drop-uploads N        the next N uploads are stored, then the connection is cut\n"
                  "  --nav-fail-tokens N         the next N token exchanges are refused\n"
@@ -41,7 +46,7 @@ struct NavFailures {
     int delayMs = 0;
 };
 
-bool parse(int argc, char **argv, kelvos::sim::SimConfig &config, NavFailures &failures)
+bool parse(int argc, char **argv, kelvos::sim::SimConfig &config, NavFailures &failures, std::string &navDemo)
 {
     config.port = 18080;
     for (int i = 1; i < argc; ++i) {
@@ -81,6 +86,8 @@ bool parse(int argc, char **argv, kelvos::sim::SimConfig &config, NavFailures &f
             config.nav.users.front().taxNumber = next();
         else if (arg == "--nav-schema-dir")
             config.nav.schemaDir = next();
+        else if (arg == "--nav-demo")
+            navDemo = next();
         else if (arg == "--nav-refuse-uploads")
             failures.refuseUploads = std::stoi(next());
         else if (arg == "--nav-drop-uploads")
@@ -112,8 +119,9 @@ int main(int argc, char **argv)
 {
     kelvos::sim::SimConfig config;
     NavFailures failures;
+    std::string navDemo;
     try {
-        if (!parse(argc, argv, config, failures)) {
+        if (!parse(argc, argv, config, failures, navDemo)) {
             usage();
             return 2;
         }
@@ -134,7 +142,15 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    kelvos::sim::NavDemoData demo;
+    std::string demoError;
+    if (!navDemo.empty() && !kelvos::sim::readNavDemo(navDemo, demo, demoError)) {
+        std::cerr << "kelvos-sim: " << demoError << "\n";
+        return 1;
+    }
+
     kelvos::sim::Sim sim(config);
+    sim.nav().preload(demo);
     sim.nav().refuseUploads(failures.refuseUploads);
     sim.nav().dropUploads(failures.dropUploads);
     sim.nav().failTokenExchanges(failures.failTokens);
@@ -148,6 +164,8 @@ int main(int argc, char **argv)
               << config.ticketing.user << ")\n"
               << "  Online Invoice System: " << sim.baseUrl() << "/invoiceService/v3/ (technical user "
               << config.nav.users.front().login << ", tax number " << config.nav.users.front().taxNumber << ")\n"
+              << "  Online Invoice demo data: " << demo.invoices.size() << " invoices, " << demo.taxpayers.size()
+              << " taxpayers\n"
               << std::flush;
 
     int received = 0;

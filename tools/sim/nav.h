@@ -84,6 +84,7 @@ struct NavStoredInvoice {
 
 struct NavSchemas;
 struct NavParsedRequest;
+struct NavDemoData;
 struct NavAnswer;
 
 class NavService {
@@ -102,6 +103,9 @@ public:
     void setDelayMs(int ms);         // every answer waits this long
     void warnInvoice(const std::string &invoiceNumber);  // business validation WARN for that invoice
     void setTaxpayers(std::vector<NavTaxpayer> list);
+    // What a demo database already reported (nav_demo.h): its invoices, each in a
+    // transaction of its own with its final status, and its companies as taxpayers.
+    void preload(const NavDemoData &demo);
     void setQueriesUntilDone(int n);  // for transactions created from now on
 
     // inspection

@@ -1,0 +1,25 @@
+#pragma once
+// What the tax authority stand-in must know of a demo database so that the
+// demo works end to end: the reported invoices (transaction, status and the
+// invoice data as sent) and the companies as taxpayers.
+
+#include <string>
+
+namespace kelvos::admin {
+
+struct NavDemoCounts {
+    long invoices = 0;
+    long taxpayers = 0;
+};
+
+// Writes the file that `kelvos-sim --nav-demo FILE` loads, from the database of
+// the main connection; the tax authority settings must be loaded. Empty text
+// when done, else the reason.
+//
+// The file is UTF-8 text, one record a line, fields separated by tabs:
+//   T  taxpayerId vatCode countyCode name postalCode city streetName publicPlaceCategory number
+//   I  invoiceNumber transactionId status validationResultCode validationErrorCode message
+//      issueDate (yyyy-mm-dd) invoiceData (the document as base64; empty unless DONE)
+std::string exportNavDemo(const std::string &file, NavDemoCounts &counts);
+
+}  // namespace kelvos::admin
