@@ -113,6 +113,13 @@ INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
 (1, 'Nav_XmlSupplierBankAccountNumber', '11731001-20012345-00000005', 'NAV éles: eladó bankszámlaszáma'),
 (1, 'Nav_SoftWareArray', '{HU12345676-KELVOS4|Kelvos|LOCAL_SOFTWARE|4|DOX_STUDIO|fejlesztes@kelvos.example|HU|12345676}', 'NAV éles: szoftver adatok (azonosító, név, működés, verzió, fejlesztő, kapcsolat, ország, adószám)');
 
+-- After an upload whose answer was lost, the status check sends the invoice
+-- again only when the authority still does not list it this many seconds
+-- after the request (it lists an invoice once it has processed it).
+INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
+(1, 'NavTeszt_UjrakuldesVarakozasMp', '300', 'NAV teszt: elveszett válasz után ennyi másodpercig nem küldjük újra a számlát'),
+(1, 'Nav_UjrakuldesVarakozasMp', '300', 'NAV éles: elveszett válasz után ennyi másodpercig nem küldjük újra a számlát');
+
 -- Outside services: addresses (group 1) and their logins (group 3).
 INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
 (1, 'ExtLoginServer', '127.0.0.1', 'Külső (riport) adatbázis szerver'),

@@ -159,17 +159,31 @@ std::string Response::header(std::string_view name) const
     return {};
 }
 
-Response send(const Request &request)
+namespace {
+
+bool failedBeforeSending(CURLcode code)
 {
-    globalInit();
-    Response response;
-    Easy easy(curl_easy_init());
-    if (!easy) {
-        response.error = "curl_easy_init failed";
-        response.curlCode = CURLE_FAILED_INIT;
-        return response;
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_FAILED_INIT:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+        return true;
+    default:
+        return false;
     }
-    CURL *c = easy.get();
+}
+
+// Sets every option of the request on a fresh or reset handle and runs it.
+Response perform(CURL *c, const Request &request)
+{
+    Response response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -201,11 +215,62 @@ Response send(const Request &request)
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     curl_off_t connectTime = 0;
     curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectTime);
-    response.connected = connectTime > 0 || !response.statusLine.empty();
+    // A reused connection reports no connect time of its own: the request was
+    // on its way once the transfer began, or when it failed after connecting.
+    curl_off_t pretransferTime = 0;
+    curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &pretransferTime);
+    response.connected = connectTime > 0 || pretransferTime > 0 || !response.statusLine.empty()
+                         || (!failedBeforeSending(code) && code != CURLE_OPERATION_TIMEDOUT);
     if (code != CURLE_OK)
         response.error = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
     if (request.cookies)
         storeCookies(c, *request.cookies);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    return response;
+}
+
+}  // namespace
+
+Response send(const Request &request)
+{
+    globalInit();
+    Easy easy(curl_easy_init());
+    if (!easy) {
+        Response response;
+        response.error = "curl_easy_init failed";
+        response.curlCode = CURLE_FAILED_INIT;
+        return response;
+    }
+    return perform(easy.get(), request);
+}
+
+Session::Session()
+{
+    globalInit();
+    handle_ = curl_easy_init();
+}
+
+Session::~Session()
+{
+    if (handle_)
+        curl_easy_cleanup(static_cast<CURL *>(handle_));
+}
+
+Response Session::send(const Request &request)
+{
+    if (!handle_) {
+        Response response;
+        response.error = "curl_easy_init failed";
+        response.curlCode = CURLE_FAILED_INIT;
+        return response;
+    }
+    CURL *c = static_cast<CURL *>(handle_);
+    // A reset clears the options of the last request but keeps its open connection.
+    curl_easy_reset(c);
+    Response response = perform(c, request);
+    long made = 0;
+    if (curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
+        connections_ += made;
     return response;
 }
 

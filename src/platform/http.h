@@ -78,8 +78,29 @@ struct Response {
     std::string header(std::string_view name) const;
 };
 
-// Runs one exchange. Never throws; failures come back in Response::error.
+// Runs one exchange on a connection of its own. Never throws; failures come
+// back in Response::error.
 Response send(const Request &request);
+
+// A client that keeps its connection open between requests (HTTP keep-alive),
+// so a run of exchanges with one server pays for one TCP and TLS handshake.
+// A connection the server has closed meanwhile is replaced by a new one. Not
+// for use from two threads at once.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    Response send(const Request &request);
+    // New connections made so far (the first one included).
+    long connections() const { return connections_; }
+
+private:
+    void *handle_ = nullptr;  // CURL easy handle, holding the open connection
+    long connections_ = 0;
+};
 
 // A POST of form fields as application/x-www-form-urlencoded.
 Response postForm(Request request, const Fields &fields);

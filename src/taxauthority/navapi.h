@@ -23,6 +23,17 @@ namespace kelvos {
 QStringList NAVRESTAPIV3(const QString &command, const QVariant &id = {}, const QString &third = {},
                          const QString &fourth = {});
 
+// How the last "ManageInvoiceRequest" (or the resend or repair of a pending
+// upload by a status check) of this run ended.
+enum class NavUploadOutcome {
+    None,      // no upload was settled
+    Accepted,  // the authority accepted it (or was found to hold it)
+    Pending,   // sent, but the answer was lost: the status check settles it
+    Refused,   // not sent: the invoice is reported, or being uploaded elsewhere
+    Failed,    // not accepted after every attempt (UploadedToNAV 3)
+};
+NavUploadOutcome navLastUploadOutcome();
+
 // Positions in ATAXPAYER / the result of "QueryTaxpayerRequest".
 enum TaxpayerField {
     TaxpayerFuncCode = 0,

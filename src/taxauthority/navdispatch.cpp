@@ -55,7 +55,8 @@ void run(const QString &command, const QVariant &id, const QString &idStr, const
     else if (command == "QueryTaxpayerRequest")
         G.ATAXPAYER = QUERYTAXPAYERREQUESTV3(idStr);
     else if (command == "ManageInvoiceRequest")
-        MANAGEINVOICEREQUESTV3(idStr, third);
+        navUploadInvoice(idStr, third, fourth.compare("FORCE", Qt::CaseInsensitive) == 0 ? NavUploadClaim::Forced
+                                                                                          : NavUploadClaim::New);
     else if (command == "QueryTransactionStatusRequest")
         QUERYTRANSACTIONSTATUSREQUESTV3(idStr, third);
     else if (command == "QueryInvoiceDataRequest")
@@ -77,6 +78,7 @@ QStringList NAVRESTAPIV3(const QString &command, const QVariant &id, const QStri
     // The summary messages and the caller's reading of the flags speak of this run only.
     G.LGLOBALNAVERROR = false;
     G.LGLOBALNAVWARNING = false;
+    navSetUploadOutcome(NavUploadOutcome::None);
     const QString idStr = idText(id);
     const QString arguments = command + ", " + idStr + ", " + third + ", " + fourth;
     banner(QStringLiteral("• BEGIN NavRestApiV3(") + arguments + ")");

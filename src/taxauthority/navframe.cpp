@@ -7,6 +7,7 @@
 #include "taxauthority/navcrypto.h"
 #include "taxauthority/navlog.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <optional>
@@ -85,6 +86,24 @@ QString qualifiedName(const QString &text, const QString &name)
 }
 
 }  // namespace
+
+bool navIsEntityId(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
+    return pattern.match(text).hasMatch();
+}
+
+QDateTime navRequestIdMoment(const QString &requestId)
+{
+    static const QString prefix = QStringLiteral("ULMARNETKFT");
+    if (!requestId.startsWith(prefix) || requestId.size() != prefix.size() + 17)
+        return {};
+    QDateTime at = QDateTime::fromString(requestId.mid(prefix.size()), QStringLiteral("yyyyMMddhhmmsszzz"));
+    if (!at.isValid())
+        return {};
+    at.setTimeZone(QTimeZone::utc());
+    return at;
+}
 
 QString GENERATEREQUESTIDV3()
 {
@@ -259,6 +278,21 @@ QString navElement(const QString &name, const QString &text)
     return QLatin1Char('<') + name + QLatin1Char('>') + DEMARKV3(Value(text)) + "</" + name + QLatin1Char('>');
 }
 
+namespace {
+
+http::Session &navSession()
+{
+    static http::Session session;
+    return session;
+}
+
+}  // namespace
+
+long navConnectionsMade()
+{
+    return navSession().connections();
+}
+
 NavAnswer NAVPOSTV3(const QString &operation, const QString &document, const QString &context)
 {
     http::Request request;
@@ -268,7 +302,7 @@ NavAnswer NAVPOSTV3(const QString &operation, const QString &document, const QSt
                        {"Content-Type", contentTypeOf(operation).toStdString()}};
     request.body = document.toStdString();
     request.timeouts = {G.ATIMEOUT[0], G.ATIMEOUT[1], G.ATIMEOUT[2], G.ATIMEOUT[3]};
-    const http::Response response = http::send(request);
+    const http::Response response = navSession().send(request);
 
     NavAnswer answer;
     answer.connected = response.connected;
@@ -280,6 +314,7 @@ NavAnswer NAVPOSTV3(const QString &operation, const QString &document, const QSt
     }
     answer.answered = true;
     answer.body = QString::fromUtf8(response.body.data(), qsizetype(response.body.size()));
+    answer.api = !GETXMLVALUEV3(answer.body, "result", "funcCode").isEmpty();
     NAVLOGV3(context + " -> HTTP status: " + QString::number(response.status));
     return answer;
 }

@@ -51,6 +51,13 @@ QString NAVDECRYPTV3(const QString &encodedToken, const QString &key);
 // attributes); a namespace prefix of either name is found by itself. "" when missing.
 QString GETXMLVALUEV3(const QString &xml, const QString &parent, const QString &child);
 
+// True when the text has the form of the API's generated ids (transaction
+// ids): 1 to 30 of letters, digits, "+" and "_".
+bool navIsEntityId(const QString &text);
+
+// The moment (UTC) encoded in a request id this client generated; invalid for any other text.
+QDateTime navRequestIdMoment(const QString &requestId);
+
 // "<?xml ...?><Root xmlns:common=... xmlns=...>" and the closing tag.
 QString navRequestOpen(const QString &root);
 QString navRequestClose(const QString &root);
@@ -61,11 +68,19 @@ QString navElement(const QString &name, const QString &text);
 struct NavAnswer {
     bool answered = false;   // an HTTP answer arrived
     bool connected = false;  // the request reached the server (it may have been received)
+    bool api = false;        // the answer is the API's own document (it carries a funcCode)
     long status = 0;
     QString body;
     QString error;
+    // Nothing tells whether the service received the request: no answer came
+    // after it was sent, or what came is not the API's (a proxy's error page,
+    // a cut-off body).
+    bool outcomeUnknown() const { return !api && connected; }
 };
 // The operation names the content type; `context` names the caller in the logs.
+// The requests of a run share one kept-alive connection.
 NavAnswer NAVPOSTV3(const QString &operation, const QString &document, const QString &context);
+// New connections the client has made to the authority so far in this process.
+long navConnectionsMade();
 
 }  // namespace kelvos

@@ -5,6 +5,8 @@
 #include "data/sqlfunc.h"
 #include "data/sqllog.h"
 #include "platform/ui.h"
+#include "shell/rendszer.h"
+#include "taxauthority/navapi.h"
 #include "taxauthority/navcrypto.h"
 #include "taxauthority/navframe.h"
 #include "taxauthority/navlog.h"
@@ -16,10 +18,16 @@ namespace kelvos {
 
 namespace {
 
-bool isTransactionId(const QString &id)
+bool isInvoiceStatus(const QString &status)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
-    return pattern.match(id).hasMatch();
+    static const QStringList known{"RECEIVED", "PROCESSING", "SAVED", "DONE", "ABORTED"};
+    return known.contains(status);
+}
+
+bool isValidationCode(const QString &code)
+{
+    static const QStringList known{"", "ERROR", "WARN", "INFO"};
+    return known.contains(code);
 }
 
 // Texts of an answer go into columns of limited width; the server refuses longer ones.
@@ -48,19 +56,84 @@ void countDown()
         ui::PAUSE("Lekérdezés NAV-tól " + QString::number(n) + " mp múlva kezdődik...", 1000);
 }
 
-void checkRow(const Row &row, bool annulment)
+// The operation an invoice was reported with: a crediting invoice as STORNO.
+QString operationOf(const Row &row)
+{
+    return row.text("tipus") == "JOVAIR" ? QStringLiteral("STORNO") : QStringLiteral("CREATE");
+}
+
+QStringList queryStatus(const QString &transactionId, bool annulment)
+{
+    ui::WAITON(annulment ? "NAV-nak felküldött számla/számlák lekérdezése: ANNUL Tr.Id.: " + transactionId
+                         : "NAV-nak felküldött számla/számlák lekérdezése: Tranzakció Id: " + transactionId);
+    return QUERYTRANSACTIONSTATUSREQUESTV3(transactionId, annulment ? QStringLiteral("ANNUL") : QString());
+}
+
+// An upload whose answer was lost (UploadedToNAV 1, no transaction id): what
+// the authority holds is recorded at once; it is sent again only when the
+// authority still does not hold it once the settling time has passed.
+QStringList settlePending(const Row &row, const QString &number)
+{
+    const QString context = "CheckFromNavAllInvoiceStatusV3(" + number + ")";
+    const QString rid = QString::fromStdString(row.text("NavRID"));
+    const NavHolding holding = navAskWhetherHeld(number);
+    navSetUploadOutcome(NavUploadOutcome::Pending);
+    if (!holding.answered) {
+        NAVWARNINGLOGV3(context + " -> FÜGGŐBEN: a NAV nem adott választ, a számla függőben marad");
+        return {};
+    }
+    if (holding.held) {
+        const std::string id = holding.transactionId.isEmpty()
+                                   ? std::string()
+                                   : "NavTransactionId=" + sqlQuote(holding.transactionId.toStdString()) + ", ";
+        Result r = SQL("UPDATE invoiceheaders SET " + id + "UploadedToNAV=2 WHERE bizszam="
+                       + sqlQuote(number.toStdString()) + " AND UploadedToNAV=1 AND IFNULL(NavTransactionId,'')=''");
+        if (r.NETERR()) {
+            NAVSTEPERROR(context + " -> UPDATE invoiceheaders", QString::fromStdString(r.errorText()),
+                         QStringLiteral("SQL"));
+            return {};
+        }
+        NAVWARNINGLOGV3(context + " -> a NAV tárolja a számlát, a fejléc helyreállítva: tranzakció "
+                        + holding.transactionId + ", sorszám " + holding.index);
+        navSetUploadOutcome(NavUploadOutcome::Accepted);
+        return holding.transactionId.isEmpty() ? QStringList() : queryStatus(holding.transactionId, false);
+    }
+    const QDateTime sent = navRequestIdMoment(rid);
+    if (!sent.isValid()) {
+        NAVWARNINGLOGV3(context + " -> FÜGGŐBEN: a küldés ideje nem ismert, újraküldés csak kérésre (FORCE)");
+        return {};
+    }
+    const QDateTime resendFrom = sent.addSecs(navSettleSeconds());
+    if (QDateTime::currentDateTimeUtc() < resendFrom) {
+        NAVWARNINGLOGV3(context + " -> FÜGGŐBEN: a NAV még nem listázza a számlát; újraküldés legkorábban "
+                        + resendFrom.toLocalTime().toString("yyyy.MM.dd hh:mm:ss"));
+        return {};
+    }
+    NAVWARNINGLOGV3(context + " -> a NAV a várakozási idő után sem tárolja a számlát: újraküldés");
+    if (!navUploadInvoice(number, operationOf(row), NavUploadClaim::Resend, rid))
+        return {};
+    Result r = SQL("SELECT NavTransactionId FROM invoiceheaders WHERE bizszam=" + sqlQuote(number.toStdString()));
+    const QString transactionId = r.LASTREC() > 0 ? QString::fromStdString(r.GETROW(1).text("NavTransactionId")) : QString();
+    return transactionId.isEmpty() ? QStringList() : queryStatus(transactionId, false);
+}
+
+// The status answer of one invoice's transaction ({} when there was nothing to ask).
+QStringList checkRow(const Row &row, bool annulment)
 {
     const QString number = QString::fromStdString(ANY2STR(row.FIELDGET("bizszam")));
     ui::WAITON("NAV-nak felküldött számla/számlák lekérdezése. Számlaszám: " + number);
-    QUERYINVOICEDATAREQUESTV3(number);
     const QString transactionId = QString::fromStdString(row.text(annulment ? "NavTransactionIdAnnul" : "NavTransactionId"));
-    if (transactionId.isEmpty() || transactionId == "Null") {
+    const bool noTransaction = transactionId.isEmpty() || transactionId == "Null";
+    if (!annulment && noTransaction && row.num("UploadedToNAV") == 1)
+        return settlePending(row, number);
+    if (annulment && noTransaction && navAnnulmentPending(row))
+        return navSettlePendingAnnulment(row, number);
+    QUERYINVOICEDATAREQUESTV3(number);
+    if (noTransaction) {
         NAVWARNINGLOGV3("CheckFromNavAllInvoiceStatusV3 -> " + number + ": nincs tranzakció azonosító, nincs mit lekérdezni");
-        return;
+        return {};
     }
-    ui::WAITON(annulment ? "NAV-nak felküldött számla/számlák lekérdezése: ANNUL Tr.Id.: " + transactionId
-                         : "NAV-nak felküldött számla/számlák lekérdezése: Tranzakció Id: " + transactionId);
-    QUERYTRANSACTIONSTATUSREQUESTV3(transactionId, annulment ? QStringLiteral("ANNUL") : QString());
+    return queryStatus(transactionId, annulment);
 }
 
 }  // namespace
@@ -69,7 +142,7 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
 {
     QStringList result(6);
     const QString context = "QueryTransactionStatusRequestV3(" + transactionId + ")";
-    if (!transactionId.isEmpty() && !isTransactionId(transactionId)) {
+    if (!transactionId.isEmpty() && !navIsEntityId(transactionId)) {
         NAVERRORLOGV3(context + "; Hibás tranzakció azonosító, nincs elküldve NAV-nak!");
         return result;
     }
@@ -93,12 +166,22 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
         XMLLOGV3(navFileStamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
         return result;
     }
-    if (result[0] == "OK") {
-        result[3] = GETXMLVALUEV3(answer, "QueryTransactionStatusResponse", "invoiceStatus");
-        result[4] = GETXMLVALUEV3(answer, "businessValidationMessages", "validationResultCode");
-    } else {
-        result[3] = GETXMLVALUEV3(answer, "technicalValidationMessages", "invoiceStatus");
+    if (result[0] != "OK") {
+        // The authority refused the query itself (an unknown transaction, a malformed
+        // request): it says nothing of the invoice, so what is stored stays.
         result[4] = GETXMLVALUEV3(answer, "technicalValidationMessages", "message");
+        NAVERRORLOGV3(context + " -> " + result[0] + "; " + result[1] + "; " + result[2]
+                      + "; a tárolt állapot nem változott");
+        XMLLOGV3(navFileStamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
+        return result;
+    }
+    result[3] = GETXMLVALUEV3(answer, "QueryTransactionStatusResponse", "invoiceStatus");
+    result[4] = GETXMLVALUEV3(answer, "businessValidationMessages", "validationResultCode");
+    if (!isInvoiceStatus(result[3]) || !isValidationCode(result[4])) {
+        NAVSTEPERROR(context + " -> invoiceStatus", QStringLiteral("ismeretlen állapot a válaszban"),
+                     result[3].left(40) + "; " + result[4].left(40));
+        XMLLOGV3(navFileStamp() + "_QueryTransactionStatusRequest_ERROR_" + transactionId + ".xml", answer, "Error");
+        return result;
     }
     if (transactionId.isEmpty()) {
         NAVERRORLOGV3(context);
@@ -118,7 +201,7 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
     return result;
 }
 
-QString QUERYINVOICEDATAREQUESTV3(const QString &invoiceNumber, bool *answered, QString *transactionId)
+QString QUERYINVOICEDATAREQUESTV3(const QString &invoiceNumber, bool *answered, QString *transactionId, QString *index)
 {
     if (answered)
         *answered = false;
@@ -142,6 +225,8 @@ QString QUERYINVOICEDATAREQUESTV3(const QString &invoiceNumber, bool *answered, 
     const QString document = decoded ? QString::fromUtf8(decoded->data(), qsizetype(decoded->size())) : QString();
     if (transactionId)
         *transactionId = GETXMLVALUEV3(reply.body, "auditData", "transactionId");
+    if (index)
+        *index = GETXMLVALUEV3(reply.body, "auditData", "index");
     XMLLOGV3(prefix + "_RESPONSE.xml", reply.body, "InvoiceDataResponse");
     XMLLOGV3(prefix + "_INVOICE.xml", document, "InvoiceDataResponse");
     NAVLOGV3(context + " -> Len(): " + QString::number(document.toUtf8().size()));
@@ -167,8 +252,14 @@ void CHECKFROMNAVALLINVOICESTATUSV3(const QString &invoiceNumber, const QString 
         NAVSTEPERROR("CheckFromNavAllInvoiceStatusV3(" + invoiceNumber + ", " + mode + ") -> SELECT",
                      QString::fromStdString(rows.errorText()), QStringLiteral("SQL"));
     const bool annulment = mode == "ANNUL" || mode == "ANNUL_5_SEC";
-    for (long i = 1; i <= rows.LASTREC(); ++i)
-        checkRow(rows.GETROW(i), annulment);
+    const bool oneInvoice = !invoiceNumber.isEmpty() && invoiceNumber != "0";
+    for (long i = 1; i <= rows.LASTREC(); ++i) {
+        const QStringList status = checkRow(rows.GETROW(i), annulment);
+        if (oneInvoice && !status.isEmpty() && !status[0].isEmpty() && status[0] != "OK")
+            ui::MSGBOX("A NAV hibával válaszolt a(z) " + invoiceNumber + " számla lekérdezésére: " + status[1] + " - "
+                           + status[2] + "\nA tárolt állapot nem változott.",
+                       QStringLiteral("HIBA !!!"), ui::Icon::Error);
+    }
     if (G.LGLOBALNAVERROR)
         ui::MSGBOX(QStringLiteral("Hiba történt a NAV szerverre való felküldés során! Kérem nézze át a logokat!"),
                    QStringLiteral("HIBA !!!"), ui::Icon::Error);
@@ -180,6 +271,41 @@ void CHECKFROMNAVALLINVOICESTATUSV3(const QString &invoiceNumber, const QString 
 void CHECKFROMNAVINVOICESTATUSV3(const QString &invoiceNumber, const QString &mode)
 {
     CHECKFROMNAVALLINVOICESTATUSV3(invoiceNumber.isEmpty() ? QStringLiteral("-1") : invoiceNumber, mode);
+}
+
+}  // namespace kelvos
+
+namespace kelvos {
+
+NavHolding navAskWhetherHeld(const QString &invoiceNumber)
+{
+    NavHolding h;
+    QString transactionId, index;
+    const QString data = QUERYINVOICEDATAREQUESTV3(invoiceNumber, &h.answered, &transactionId, &index);
+    if (!h.answered)
+        return h;
+    h.held = !data.isEmpty();
+    if (!h.held)
+        return h;
+    if (!transactionId.isEmpty() && !navIsEntityId(transactionId)) {
+        // Not the API's form: nothing of it is stored, the invoice stays pending.
+        NAVSTEPERROR("QueryInvoiceDataRequestV3(" + invoiceNumber + ") -> auditData/transactionId",
+                     QStringLiteral("hibás formájú tranzakció azonosító"), transactionId.left(40));
+        h.answered = h.held = false;
+        return h;
+    }
+    h.transactionId = transactionId;
+    bool number = false;
+    h.index = index.toInt(&number) > 0 && number ? index : QString();
+    return h;
+}
+
+int navSettleSeconds()
+{
+    bool ok = false;
+    const int seconds =
+        GETSYSTEMTEXT("1", (G.CNAVPREFIXFORSYSTEMTEXT + "_UjrakuldesVarakozasMp").toStdString()).trimmed().toInt(&ok);
+    return ok && seconds >= 0 ? seconds : 300;
 }
 
 }  // namespace kelvos

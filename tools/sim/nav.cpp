@@ -14,8 +14,16 @@ namespace kelvos::sim {
 
 namespace {
 
-const char *const kOperations[] = {"tokenExchange",          "manageInvoice",    "manageAnnulment",
-                                   "queryTransactionStatus", "queryInvoiceData", "queryTaxpayer"};
+const char *const kOperations[] = {"tokenExchange",    "manageInvoice", "manageAnnulment", "queryTransactionStatus",
+                                   "queryInvoiceData", "queryTaxpayer", "queryTransactionList"};
+
+// What a reverse proxy in front of the service answers when its upstream fails.
+const char *const kProxyErrorPage =
+    "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad Gateway</h1></center>"
+    "\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
+const char *const kGatewayTimeoutPage =
+    "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 Gateway Time-out</h1>"
+    "</center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
 
 }  // namespace
 
@@ -53,6 +61,11 @@ NavService::~NavService() = default;
 
 void NavService::mount(httplib::Server &server)
 {
+    // Answers go out at once: without it a kept-alive client waits for the
+    // delayed acknowledgement on every request.
+    server.set_tcp_nodelay(true);
+    // A client reports a whole batch on one connection.
+    server.set_keep_alive_max_count(1000);
     for (const char *operation : kOperations) {
         const std::string name = operation;
         server.Post("/invoiceService/v3/" + name, [this, name](const httplib::Request &req, httplib::Response &res) {
@@ -70,10 +83,15 @@ void NavService::handle(const std::string &operation, const httplib::Request &re
         requests_[operation].push_back(req.body);
     }
     const NavParsedRequest request = parseNavRequest(req.body, schemas_.get());
-    bool drop = false;
-    const NavAnswer result = answer(operation, request, drop);
+    Fault fault = Fault::None;
+    const NavAnswer result = answer(operation, request, fault);
     const char *const type = "application/xml;charset=UTF-8";
-    if (drop) {
+    if (fault == Fault::ProxyError || fault == Fault::Unreached) {
+        res.status = fault == Fault::ProxyError ? 502 : 504;
+        res.set_content(fault == Fault::ProxyError ? kProxyErrorPage : kGatewayTimeoutPage, "text/html");
+        return;
+    }
+    if (fault == Fault::Drop) {
         // The headers promise a body; the connection closes before any of it.
         res.set_content_provider(result.body.size(), type, [](size_t, size_t, httplib::DataSink &) { return false; });
         return;
@@ -82,10 +100,14 @@ void NavService::handle(const std::string &operation, const httplib::Request &re
     res.set_content(result.body, type);
 }
 
-NavAnswer NavService::answer(const std::string &operation, const NavParsedRequest &request, bool &drop)
+NavAnswer NavService::answer(const std::string &operation, const NavParsedRequest &request, Fault &fault)
 {
     if (operation == "tokenExchange" && countDown(failTokenExchanges_))
         return errorAnswer(request, NavError::InvalidSecurityUser, "Helytelen authentikációs adatok.");
+    if (operation == "manageInvoice" && countDown(unreachedUploads_)) {
+        fault = Fault::Unreached;
+        return {};
+    }
     if (operation == "manageInvoice" && countDown(refuseUploads_))
         return errorAnswer(request, NavError::OperationFailed, "Technikai hiba, a kérés nem került feldolgozásra.");
 
@@ -102,10 +124,19 @@ NavAnswer NavService::answer(const std::string &operation, const NavParsedReques
         return queryInvoiceData(request, *user);
     if (operation == "queryTransactionStatus")
         return queryTransactionStatus(request, *user);
-    if (operation == "manageAnnulment")
-        return manageAnnulment(request, *user);
+    if (operation == "queryTransactionList")
+        return queryTransactionList(request, *user);
+    if (operation == "manageAnnulment") {
+        NavAnswer accepted = manageAnnulment(request, *user);
+        if (accepted.ok() && countDown(dropAnnulments_))
+            fault = Fault::Drop;
+        return accepted;
+    }
     NavAnswer accepted = manageInvoice(request, *user);
-    drop = accepted.ok() && countDown(dropUploads_);
+    if (accepted.ok() && countDown(dropUploads_))
+        fault = Fault::Drop;
+    else if (accepted.ok() && countDown(proxyErrorUploads_))
+        fault = Fault::ProxyError;
     return accepted;
 }
 
@@ -132,6 +163,26 @@ void NavService::refuseUploads(int n)
 void NavService::dropUploads(int n)
 {
     dropUploads_ = n;
+}
+
+void NavService::proxyErrorUploads(int n)
+{
+    proxyErrorUploads_ = n;
+}
+
+void NavService::unreachedUploads(int n)
+{
+    unreachedUploads_ = n;
+}
+
+void NavService::dropAnnulments(int n)
+{
+    dropAnnulments_ = n;
+}
+
+void NavService::setListingDelayMs(int ms)
+{
+    listingDelayMs_ = ms;
 }
 
 void NavService::setDelayMs(int ms)

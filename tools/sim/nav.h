@@ -10,6 +10,7 @@
 //   POST /invoiceService/v3/manageAnnulment          technical annulments into one transaction
 //   POST /invoiceService/v3/queryTransactionStatus   the processing result of every item
 //   POST /invoiceService/v3/queryInvoiceData         an invoice as it was received
+//   POST /invoiceService/v3/queryTransactionList     the transactions of a time interval
 //   POST /invoiceService/v3/queryTaxpayer            the taxpayer register
 //
 // Every refusal is a GeneralErrorResponse with funcCode ERROR; the error codes
@@ -80,6 +81,7 @@ struct NavStoredInvoice {
     std::string login;   // the technical user who sent it
     std::string taxNumber;
     std::string receivedAt;  // timestamp of its arrival
+    long long receivedMillis = 0;
 };
 
 struct NavSchemas;
@@ -100,6 +102,12 @@ public:
     void failTokenExchanges(int n);  // next n token exchanges: funcCode ERROR, errorCode INVALID_SECURITY_USER
     void refuseUploads(int n);       // next n manageInvoice: GeneralErrorResponse (funcCode ERROR) without transactionId
     void dropUploads(int n);         // next n manageInvoice are accepted and stored, then the connection is cut before any answer
+    void proxyErrorUploads(int n);   // next n manageInvoice are accepted and stored, then a proxy's 502 page answers
+    void unreachedUploads(int n);    // next n manageInvoice never reach the service: a proxy's 504 page answers
+    void dropAnnulments(int n);      // next n manageAnnulment are accepted and stored, then the connection is cut
+    // An accepted invoice appears in the invoice data query only this long after it
+    // arrived (the real service lists an invoice once it has processed it).
+    void setListingDelayMs(int ms);
     void setDelayMs(int ms);         // every answer waits this long
     void warnInvoice(const std::string &invoiceNumber);  // business validation WARN for that invoice
     void setTaxpayers(std::vector<NavTaxpayer> list);
@@ -126,6 +134,7 @@ private:
     };
     struct Transaction {
         std::string id, login, taxNumber;
+        long long receivedMillis = 0;
         bool annulment = false;
         std::vector<size_t> items;  // positions in invoices_ or annulments_
         int queriesUntilDone = 0;
@@ -133,7 +142,8 @@ private:
     };
 
     void handle(const std::string &operation, const httplib::Request &req, httplib::Response &res);
-    NavAnswer answer(const std::string &operation, const NavParsedRequest &request, bool &drop);
+    enum class Fault { None, Drop, ProxyError, Unreached };
+    NavAnswer answer(const std::string &operation, const NavParsedRequest &request, Fault &fault);
     // The checks every request passes, in the order the real service makes them; false with the refusal.
     bool admit(const std::string &operation, const NavParsedRequest &request, const NavUser *&user,
                NavAnswer &refusal);
@@ -147,6 +157,7 @@ private:
     NavAnswer manageAnnulment(const NavParsedRequest &request, const NavUser &user);
     NavAnswer queryTransactionStatus(const NavParsedRequest &request, const NavUser &user);
     NavAnswer queryInvoiceData(const NavParsedRequest &request, const NavUser &user);
+    NavAnswer queryTransactionList(const NavParsedRequest &request, const NavUser &user);
 
     NavStoredInvoice receiveInvoice(const NavUser &user, int index, const std::string &operation,
                                     const std::string &base64);
@@ -161,6 +172,10 @@ private:
     std::atomic<int> failTokenExchanges_ = 0;
     std::atomic<int> refuseUploads_ = 0;
     std::atomic<int> dropUploads_ = 0;
+    std::atomic<int> proxyErrorUploads_ = 0;
+    std::atomic<int> dropAnnulments_ = 0;
+    std::atomic<int> unreachedUploads_ = 0;
+    std::atomic<int> listingDelayMs_ = 0;
     std::atomic<int> delayMs_ = 0;
     std::atomic<int> queriesUntilDone_ = 0;
 

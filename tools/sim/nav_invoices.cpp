@@ -193,7 +193,8 @@ NavStoredInvoice NavService::receiveInvoice(const NavUser &user, int index, cons
     item.base64 = base64;
     item.login = user.login;
     item.taxNumber = user.taxNumber;
-    item.receivedAt = utcTimestamp(nowMillis());
+    item.receivedMillis = nowMillis();
+    item.receivedAt = utcTimestamp(item.receivedMillis);
     XmlDocPtr doc;
     const bool valid = decodeItem(item, schemas_ ? schemas_->data : nullptr, kNavDataNs, "InvoiceData", doc);
     const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
@@ -211,7 +212,8 @@ NavStoredInvoice NavService::receiveAnnulment(const NavUser &user, int index, co
     item.base64 = base64;
     item.login = user.login;
     item.taxNumber = user.taxNumber;
-    item.receivedAt = utcTimestamp(nowMillis());
+    item.receivedMillis = nowMillis();
+    item.receivedAt = utcTimestamp(item.receivedMillis);
     XmlDocPtr doc;
     decodeItem(item, schemas_ ? schemas_->annul : nullptr, kNavAnnulNs, "InvoiceAnnulment", doc);
     item.invoiceNumber = xmlPath(doc ? xmlDocGetRootElement(doc.get()) : nullptr, {{kNavAnnulNs, "annulmentReference"}});
@@ -235,6 +237,7 @@ std::string NavService::openTransaction(const NavUser &user, bool annulment, std
     transaction.login = user.login;
     transaction.taxNumber = user.taxNumber;
     transaction.annulment = annulment;
+    transaction.receivedMillis = nowMillis();
     transaction.queriesUntilDone = queriesUntilDone_;
 
     const auto accepted = [&](const std::string &number) {

@@ -70,10 +70,13 @@ NavAnswer NavService::queryInvoiceData(const NavParsedRequest &request, const Na
     const std::string direction = xmlPath(query, {{kNavApiNs, "invoiceDirection"}});
     std::optional<NavStoredInvoice> found;
     if (direction == "OUTBOUND") {
-        // The service keeps the invoices it accepted, those of the asking user's taxpayer.
+        // The service lists the invoices it accepted, those of the asking user's taxpayer,
+        // once it has processed them.
+        const long long listedBefore = nowMillis() - listingDelayMs_;
         std::lock_guard lock(mutex_);
         for (const NavStoredInvoice &stored : invoices_)
-            if (stored.invoiceNumber == number && stored.taxNumber == user.taxNumber && stored.outcome == "DONE")
+            if (stored.invoiceNumber == number && stored.taxNumber == user.taxNumber && stored.outcome == "DONE"
+                && stored.receivedMillis <= listedBefore)
                 found = stored;
     }
     if (!found)
@@ -86,6 +89,33 @@ NavAnswer NavService::queryInvoiceData(const NavParsedRequest &request, const Na
                         + xmlElement("originalRequestVersion", "3.0")
                         + "</auditData><compressedContentIndicator>false</compressedContentIndicator>"
                           "</invoiceDataResult>");
+}
+
+}  // namespace kelvos::sim
+
+namespace kelvos::sim {
+
+NavAnswer NavService::queryTransactionList(const NavParsedRequest &request, const NavUser &user)
+{
+    const xmlNode *interval = xmlChild(request.root, kNavApiNs, "insDate");
+    const std::optional<long long> from = parseUtcTimestamp(xmlPath(interval, {{kNavApiNs, "dateTimeFrom"}}));
+    const std::optional<long long> to = parseUtcTimestamp(xmlPath(interval, {{kNavApiNs, "dateTimeTo"}}));
+    if (!from || !to || *from > *to)
+        return errorAnswer(request, NavError::InvalidRequest, "Hibás időintervallum.");
+    // Every transaction fits on the first page here.
+    std::string list = xmlElement("currentPage", "1") + xmlElement("availablePage", "1");
+    std::lock_guard lock(mutex_);
+    for (const auto &[id, t] : transactions_) {
+        if (t.taxNumber != user.taxNumber || t.receivedMillis < *from || t.receivedMillis > *to)
+            continue;
+        list += "<transaction>" + xmlElement("insDate", utcTimestamp(t.receivedMillis))
+                + xmlElement("insCusUser", t.login) + xmlElement("source", "MGM") + xmlElement("transactionId", id)
+                + xmlElement("requestStatus", t.queries < t.queriesUntilDone ? "PROCESSING" : "FINISHED")
+                + xmlElement("technicalAnnulment", t.annulment ? "true" : "false")
+                + xmlElement("originalRequestVersion", "3.0")
+                + xmlElement("itemCount", std::to_string(t.items.size())) + "</transaction>";
+    }
+    return okAnswer(request, "QueryTransactionListResponse", "<transactionListResult>" + list + "</transactionListResult>");
 }
 
 }  // namespace kelvos::sim
