@@ -186,3 +186,224 @@ BEGIN
 END$$
 
 DELIMITER ;
+
+-- ---------------------------------------------------------------------------
+-- The desk's maintained values (tables subs_desk_state, desk_orphan_locations)
+--
+-- Every change of the ledger (invoices), of a subscriber's opening balance or
+-- status (subs), of a fee item (rates) or of a location's subscriber
+-- (provlocations) updates the subscriber's row in the same statement, so
+-- that the desk's filters "Egyenlegek" and "Díjtétel nélküliek" read an index
+-- instead of summing the ledger of every subscriber. A bulk loader may set
+-- @kelvos_bulk_load = 1 in its session to skip the triggers; it must then
+-- recompute the table (kelvos-admin refresh-desk and check-balances --repair,
+-- as the demo loader does when it ends).
+-- ---------------------------------------------------------------------------
+
+DELIMITER $$
+
+-- What one ledger row adds to its subscriber's balance (see F_Egyenleg).
+CREATE FUNCTION F_egyenleg_tetel(p_jel CHAR(1), p_storno CHAR(1), p_db DECIMAL(12,3), p_ft DECIMAL(15,4))
+RETURNS DECIMAL(30,7)
+DETERMINISTIC
+NO SQL
+SQL SECURITY INVOKER
+BEGIN
+  RETURN CASE
+           WHEN p_storno = 'F' THEN 0
+           WHEN p_jel = 'B' THEN p_ft
+           WHEN p_jel = 'S' THEN -(p_db * p_ft)
+           ELSE 0
+         END;
+END$$
+
+-- The first day the subscriber may have no fee item in force: today when it
+-- has none now, else the day after the latest expiry of its items in force
+-- (until then the item that expires last keeps it covered).
+CREATE FUNCTION F_dijtetel_nelkul(p_sub_id INT)
+RETURNS DATE
+NOT DETERMINISTIC
+READS SQL DATA
+SQL SECURITY INVOKER
+BEGIN
+  DECLARE v_ig DATE;
+  SET v_ig = (SELECT MAX(r.lej)
+              FROM provlocations AS pl
+              JOIN rates AS r ON r.provlocation_id = pl.id
+              WHERE pl.sub_id = p_sub_id
+                AND r.kezdete <= CURDATE() AND r.lej >= CURDATE());
+  RETURN IF(v_ig IS NULL, CURDATE(), v_ig + INTERVAL 1 DAY);
+END$$
+
+-- Recomputes one subscriber's row from the ledger and the fee items (or
+-- removes it when the subscriber is gone).
+CREATE PROCEDURE P_desk_state_sub(p_sub_id INT)
+MODIFIES SQL DATA
+SQL SECURITY INVOKER
+BEGIN
+  IF EXISTS (SELECT 1 FROM subs WHERE id = p_sub_id) THEN
+    INSERT INTO subs_desk_state (sub_id, aktiv, egyenleg, dijtetel_nelkul)
+    SELECT s.id, s.aktiv,
+           s.nyitoft + IFNULL((SELECT SUM(F_egyenleg_tetel(i.jel, i.storno, i.db, i.ft))
+                               FROM invoices AS i WHERE i.sub_id = s.id AND i.jel IN ('B', 'S')), 0),
+           F_dijtetel_nelkul(s.id)
+    FROM subs AS s WHERE s.id = p_sub_id
+    ON DUPLICATE KEY UPDATE aktiv = VALUES(aktiv), egyenleg = VALUES(egyenleg),
+                            dijtetel_nelkul = VALUES(dijtetel_nelkul);
+  ELSE
+    DELETE FROM subs_desk_state WHERE sub_id = p_sub_id;
+  END IF;
+END$$
+
+-- The fee-item state of the subscriber a location belongs to.
+CREATE PROCEDURE P_desk_state_location(p_provlocation_id INT)
+MODIFIES SQL DATA
+SQL SECURITY INVOKER
+BEGIN
+  UPDATE subs_desk_state AS d
+  JOIN provlocations AS pl ON pl.sub_id = d.sub_id
+  SET d.dijtetel_nelkul = F_dijtetel_nelkul(d.sub_id)
+  WHERE pl.id = p_provlocation_id;
+END$$
+
+CREATE TRIGGER invoices_desk_state_insert AFTER INSERT ON invoices FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    UPDATE subs_desk_state
+    SET egyenleg = egyenleg + F_egyenleg_tetel(NEW.jel, NEW.storno, NEW.db, NEW.ft)
+    WHERE sub_id = NEW.sub_id;
+  END IF;
+END$$
+
+CREATE TRIGGER invoices_desk_state_update AFTER UPDATE ON invoices FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    UPDATE subs_desk_state
+    SET egyenleg = egyenleg - F_egyenleg_tetel(OLD.jel, OLD.storno, OLD.db, OLD.ft)
+    WHERE sub_id = OLD.sub_id;
+    UPDATE subs_desk_state
+    SET egyenleg = egyenleg + F_egyenleg_tetel(NEW.jel, NEW.storno, NEW.db, NEW.ft)
+    WHERE sub_id = NEW.sub_id;
+  END IF;
+END$$
+
+CREATE TRIGGER invoices_desk_state_delete AFTER DELETE ON invoices FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    UPDATE subs_desk_state
+    SET egyenleg = egyenleg - F_egyenleg_tetel(OLD.jel, OLD.storno, OLD.db, OLD.ft)
+    WHERE sub_id = OLD.sub_id;
+  END IF;
+END$$
+
+-- The locations of a subscriber id: no longer without a subscriber when it
+-- exists, listed as such when it does not.
+CREATE PROCEDURE P_desk_orphans_of(p_sub_id INT)
+MODIFIES SQL DATA
+SQL SECURITY INVOKER
+BEGIN
+  IF EXISTS (SELECT 1 FROM subs WHERE id = p_sub_id) THEN
+    DELETE o FROM desk_orphan_locations AS o
+    JOIN provlocations AS pl ON pl.id = o.provlocation_id
+    WHERE pl.sub_id = p_sub_id;
+  ELSE
+    INSERT IGNORE INTO desk_orphan_locations (provlocation_id)
+    SELECT pl.id FROM provlocations AS pl WHERE pl.sub_id = p_sub_id;
+  END IF;
+END$$
+
+-- One location: listed while its subscriber does not exist.
+CREATE PROCEDURE P_desk_orphan_location(p_provlocation_id INT, p_sub_id INT)
+MODIFIES SQL DATA
+SQL SECURITY INVOKER
+BEGIN
+  IF EXISTS (SELECT 1 FROM subs WHERE id = p_sub_id) THEN
+    DELETE FROM desk_orphan_locations WHERE provlocation_id = p_provlocation_id;
+  ELSE
+    INSERT IGNORE INTO desk_orphan_locations (provlocation_id) VALUES (p_provlocation_id);
+  END IF;
+END$$
+
+CREATE TRIGGER subs_desk_state_insert AFTER INSERT ON subs FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    CALL P_desk_state_sub(NEW.id);
+    CALL P_desk_orphans_of(NEW.id);
+  END IF;
+END$$
+
+CREATE TRIGGER subs_desk_state_update AFTER UPDATE ON subs FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    IF NEW.id <> OLD.id THEN
+      CALL P_desk_state_sub(OLD.id);
+      CALL P_desk_state_sub(NEW.id);
+      CALL P_desk_orphans_of(OLD.id);
+      CALL P_desk_orphans_of(NEW.id);
+    ELSEIF NEW.nyitoft <> OLD.nyitoft OR BINARY NEW.aktiv <> BINARY OLD.aktiv THEN
+      UPDATE subs_desk_state
+      SET egyenleg = egyenleg + (NEW.nyitoft - OLD.nyitoft), aktiv = NEW.aktiv
+      WHERE sub_id = NEW.id;
+    END IF;
+  END IF;
+END$$
+
+CREATE TRIGGER subs_desk_state_delete AFTER DELETE ON subs FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    DELETE FROM subs_desk_state WHERE sub_id = OLD.id;
+    CALL P_desk_orphans_of(OLD.id);
+  END IF;
+END$$
+
+CREATE TRIGGER rates_desk_state_insert AFTER INSERT ON rates FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    CALL P_desk_state_location(NEW.provlocation_id);
+  END IF;
+END$$
+
+CREATE TRIGGER rates_desk_state_update AFTER UPDATE ON rates FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL
+     AND (NEW.provlocation_id <> OLD.provlocation_id OR NOT (NEW.kezdete <=> OLD.kezdete)
+          OR NOT (NEW.lej <=> OLD.lej)) THEN
+    CALL P_desk_state_location(OLD.provlocation_id);
+    CALL P_desk_state_location(NEW.provlocation_id);
+  END IF;
+END$$
+
+CREATE TRIGGER rates_desk_state_delete AFTER DELETE ON rates FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    CALL P_desk_state_location(OLD.provlocation_id);
+  END IF;
+END$$
+
+CREATE TRIGGER provlocations_desk_state_insert AFTER INSERT ON provlocations FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    CALL P_desk_state_location(NEW.id);
+    CALL P_desk_orphan_location(NEW.id, NEW.sub_id);
+  END IF;
+END$$
+
+CREATE TRIGGER provlocations_desk_state_update AFTER UPDATE ON provlocations FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL AND (NEW.sub_id <> OLD.sub_id OR NEW.id <> OLD.id) THEN
+    UPDATE subs_desk_state SET dijtetel_nelkul = F_dijtetel_nelkul(sub_id)
+    WHERE sub_id IN (OLD.sub_id, NEW.sub_id);
+    DELETE FROM desk_orphan_locations WHERE provlocation_id = OLD.id;
+    CALL P_desk_orphan_location(NEW.id, NEW.sub_id);
+  END IF;
+END$$
+
+CREATE TRIGGER provlocations_desk_state_delete AFTER DELETE ON provlocations FOR EACH ROW
+BEGIN
+  IF @kelvos_bulk_load IS NULL THEN
+    UPDATE subs_desk_state SET dijtetel_nelkul = F_dijtetel_nelkul(sub_id) WHERE sub_id = OLD.sub_id;
+    DELETE FROM desk_orphan_locations WHERE provlocation_id = OLD.id;
+  END IF;
+END$$
+
+DELIMITER ;

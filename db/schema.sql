@@ -263,6 +263,8 @@ CREATE TABLE subs (
   -- Covering for the desk's search by street (see subs_desk).
   KEY subs_street (street_id, name, city_id, hsz, aktiv, billing_cycle),
   KEY subs_aktiv_cycle (aktiv, billing_cycle),
+  -- The desk's status filters read one status in name order (see subs_desk).
+  KEY subs_status_desk (aktiv, name, city_id, street_id, hsz, billing_cycle),
   KEY subs_bankszla (bankszla)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
@@ -306,8 +308,9 @@ CREATE TABLE rates (
   KEY rates_product (product_id),
   KEY rates_lej (lej),
   KEY rates_huseg_lej (huseg_lej),
-  -- Individual prices are few: the desk's filter "Egyedi árasok" finds them here.
-  KEY rates_eft (eft)
+  -- Individual prices are few: the desk's filter "Egyedi árasok" finds them
+  -- and their subscribers here, from the index alone.
+  KEY rates_individual (eft, lej, sub_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- The desk's recently viewed subscribers, per user (name = login name).
@@ -419,7 +422,9 @@ CREATE TABLE phones (
   netfone_package VARCHAR(50) NOT NULL DEFAULT '',
   PRIMARY KEY (id),
   KEY phones_telszam (telszam),
-  KEY phones_sub (sub_id),
+  -- With status and number the desk's telephone filters test a subscriber's
+  -- numbers from the index alone.
+  KEY phones_sub (sub_id, status, telszam),
   KEY phones_location (provlocation_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
@@ -861,6 +866,36 @@ CREATE TABLE events (
   KEY events_sub (sub_id),
   KEY events_open (ELHAR),
   KEY events_datum (DATUM)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- What the desk's filters search by, kept per subscriber by the triggers of
+-- routines.sql in the same statement as the change: egyenleg is the balance
+-- F_Egyenleg returns (kelvos-admin check-balances compares and repairs it);
+-- dijtetel_nelkul is the first day the subscriber may be without any fee item
+-- in force (the day of the last computation when it had none, else the day
+-- after the latest expiry of its items in force); aktiv copies subs.aktiv so
+-- that the filter "Díjtétel nélküliek" reads a status and a date from one
+-- index. kelvos-admin refresh-desk recomputes dijtetel_nelkul daily.
+CREATE TABLE subs_desk_state (
+  id INT NOT NULL AUTO_INCREMENT,
+  sub_id INT NOT NULL,
+  aktiv CHAR(1) NOT NULL DEFAULT '',
+  egyenleg DECIMAL(30,7) NOT NULL DEFAULT 0,
+  dijtetel_nelkul DATE NULL DEFAULT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY subs_desk_state_sub (sub_id),
+  KEY subs_desk_state_egyenleg (egyenleg, sub_id),
+  KEY subs_desk_state_dijtetel (aktiv, dijtetel_nelkul, sub_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The service locations without a subscriber (none given, or the subscriber
+-- is gone), kept by the same triggers: the desk's filter "Szolg hely szerint"
+-- lists them first without reading every location.
+CREATE TABLE desk_orphan_locations (
+  id INT NOT NULL AUTO_INCREMENT,
+  provlocation_id INT NOT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY desk_orphan_locations_location (provlocation_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- @database netphone

@@ -1,5 +1,6 @@
 #include "admin/demo.h"
 
+#include "admin/balances.h"
 #include "admin/demo_model.h"
 #include "admin/demo_words.h"
 #include "data/connection.h"
@@ -458,6 +459,17 @@ std::string countError(Result &r)
     return r.NETERR() ? r.errorText() : std::string();
 }
 
+// The desk's maintained values of every subscriber, computed from the loaded
+// rows: the fee-item dates, then the balances.
+std::string finishDeskState(Connection &conn)
+{
+    conn.run("SET @kelvos_bulk_load = NULL");
+    std::string error = refreshDesk(conn);
+    if (error.empty())
+        error = checkBalances(conn, true).error;
+    return error;
+}
+
 }  // namespace
 
 std::string loadDemo(const ServerLogin &login, const DatabaseNames &names, const DemoOptions &options)
@@ -503,11 +515,13 @@ std::string loadDemo(const ServerLogin &login, const DatabaseNames &names, const
     }
     d.firstSubId = int(d.lastId["subs"]) + 1;
 
-    d.conn->run("SET SESSION unique_checks=0, foreign_key_checks=0");
+    // The desk's maintained values are computed once at the end (see
+    // finishDeskState) instead of by the triggers for every row.
+    d.conn->run("SET SESSION unique_checks=0, foreign_key_checks=0, @kelvos_bulk_load=1");
     d.sink = std::make_unique<Sink>(d.conn);
     d.conn2 = Connection::open(login.server, login.user, login.password, names.main);
     if (!d.conn2->errorFlag()) {
-        d.conn2->run("SET SESSION unique_checks=0, foreign_key_checks=0");
+        d.conn2->run("SET SESSION unique_checks=0, foreign_key_checks=0, @kelvos_bulk_load=1");
         d.bulk = std::make_unique<Sink>(d.conn2);
     }
     const long n = options.subscribers;
@@ -532,6 +546,8 @@ std::string loadDemo(const ServerLogin &login, const DatabaseNames &names, const
     d.sink.reset();
     if (error.empty())
         error = sinkError;
+    if (error.empty())
+        error = finishDeskState(*d.conn);
     if (!error.empty())
         return "A demó adatok betöltése megszakadt: " + error;
     return {};

@@ -1,4 +1,5 @@
 // kelvos-admin: database creation, demo data and the headless jobs.
+#include "admin/balances.h"
 #include "admin/dbinit.h"
 #include "admin/demo.h"
 #include "admin/demo_navexport.h"
@@ -63,6 +64,9 @@ int usage()
                  "  server-entry --name N --server HOST:PORT --database D --user U --password P\n"
                  "                                    write the entry into KELVOS_HOME/Rendszer/Server.Dbf\n"
                  "  server-entry --name N --exists    exit 0 when the server list holds the entry\n"
+                 "  check-balances [--repair]         compare every maintained balance with the ledger\n"
+                 "                                    (exit 1 when one differs; --repair corrects them)\n"
+                 "  refresh-desk                      recompute the desk's fee-item dates (run it daily)\n"
                  "  nav COMMAND [ID] [THIRD] [FOURTH] one Online Invoice operation with the database's settings\n"
                  "                                    (e.g. nav QueryTaxpayerRequest 12345676, nav ManageInvoiceRequest\n"
                  "                                    500001 CREATE, nav ManageAnnulmentRequest 500001,500002);\n"
@@ -225,6 +229,36 @@ int navDemoExport(const QStringList &args, const Connect &c)
     return 0;
 }
 
+// check-balances [--repair]: every subscriber's maintained balance against the ledger.
+int checkBalancesCommand(const Connect &c, bool repair)
+{
+    std::string error;
+    auto conn = admin::openDatabase(c.login, c.names.main, error);
+    if (!error.empty())
+        return fail(error);
+    const admin::BalanceCheck check = admin::checkBalances(*conn, repair);
+    if (!check.error.empty())
+        return fail("Az egyenlegek ellenőrzése nem sikerült: " + check.error);
+    for (const admin::BalanceDifference &d : check.differences)
+        std::printf("Előfizető %lld: tárolt egyenleg %s, a folyószámla szerint %s\n", d.subId,
+                    d.stored.empty() ? "nincs" : d.stored.c_str(), d.computed.c_str());
+    std::printf("%lld előfizető egyenlege ellenőrizve, %zu eltérés%s.\n", check.subscribers,
+                check.differences.size(), repair && !check.differences.empty() ? ", javítva" : "");
+    return check.differences.empty() || repair ? 0 : 1;
+}
+
+int refreshDeskCommand(const Connect &c)
+{
+    std::string error;
+    auto conn = admin::openDatabase(c.login, c.names.main, error);
+    if (error.empty())
+        error = admin::refreshDesk(*conn);
+    if (!error.empty())
+        return fail("A pult adatainak frissítése nem sikerült: " + error);
+    std::printf("A pult díjtétel adatai frissítve.\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -237,7 +271,7 @@ int main(int argc, char **argv)
                           "external-database", "subscribers", "seed", "login", "full-name", "machine", "rights",
                           "db-password", "name", "server"})
         p.addOption(QCommandLineOption(o, o, "value"));
-    for (const char *flag : {"force", "admin", "password-changed", "exists"})
+    for (const char *flag : {"force", "admin", "password-changed", "exists", "repair"})
         p.addOption(QCommandLineOption(flag));
     p.addHelpOption();
     p.process(app);
@@ -252,6 +286,10 @@ int main(int argc, char **argv)
     const Connect c = connectOptions(p);
     if (command == "nav")
         return navCommand(args, c);
+    if (command == "check-balances")
+        return checkBalancesCommand(c, p.isSet("repair"));
+    if (command == "refresh-desk")
+        return refreshDeskCommand(c);
     if (command == "nav-demo-export")
         return navDemoExport(args, c);
 
