@@ -1,9 +1,9 @@
 // Desk search as the clerk types: the customer desk (Pult) is opened on a
 // demo database and each search box is typed into one character at a time;
 // every filter of the filter list is chosen in turn. For each scenario it
-// prints the median and 95th percentile time of one keystroke (the whole
-// handler: statement, grid fill, selection and repaint) and the statements
-// the server received per keystroke.
+// prints the median, 95th percentile and slowest time of one keystroke (the
+// whole handler: statement, grid fill, selection and repaint) and the
+// statements the server received per keystroke.
 //
 //   bench_desk_search [--socket PATH] [--database NAME] [--user U] [--password P] [--runs N]
 //
@@ -112,8 +112,8 @@ double percentile(std::vector<double> v, double p)
 void print(const char *name, const Figures &f)
 {
     const double n = double(f.ms.size());
-    std::printf("%-44s %6zu %9.1f %9.1f %8.2f %8.2f\n", name, f.ms.size(), percentile(f.ms, 0.5),
-                percentile(f.ms, 0.95), f.selects / n, f.statements / n);
+    std::printf("%-44s %6zu %9.1f %9.1f %9.1f %8.2f %8.2f\n", name, f.ms.size(), percentile(f.ms, 0.5),
+                percentile(f.ms, 0.95), percentile(f.ms, 1.0), f.selects / n, f.statements / n);
     std::fflush(stdout);
 }
 
@@ -245,7 +245,8 @@ int main(int argc, char **argv)
         ctl<QTimer>(timer)->setInterval(24 * 3600 * 1000);
     std::printf("Desk opened in %.0f ms on %s (%.0f subscribers); %d runs per scenario\n\n",
                 double(opening.nsecsElapsed()) / 1e6, o.database.c_str(), subscribers, o.runs);
-    std::printf("%-44s %6s %9s %9s %8s %8s\n", "scenario", "keys", "median ms", "p95 ms", "SELECT/k", "stmt/k");
+    std::printf("%-44s %6s %9s %9s %9s %8s %8s\n", "scenario", "keys", "median ms", "p95 ms", "max ms", "SELECT/k",
+                "stmt/k");
 
     ServerCounters counters(o);
     const int runs = o.runs;
@@ -258,6 +259,7 @@ int main(int argc, char **argv)
     print(qPrintable("sId \"" + t.id + "\""), typing(counters, runs, "sId", t.id));
     print(qPrintable("sId payer code \"" + t.payerCode + "\""), typing(counters, runs, "sId", t.payerCode));
     print("sKieg \"-10000\" under filter 9", typing(counters, runs, "sKieg", "-10000", 9));
+    print("sKieg \"-100000\" under filter 9", typing(counters, runs, "sKieg", "-100000", 9));
     print("sKieg \"Internet\" under filter 8", typing(counters, runs, "sKieg", "Internet", 8));
     print(qPrintable("sName \"" + t.name + "\" under filter 12"), typing(counters, runs, "sName", t.name, 12));
     for (int filter = 1; filter <= PULTFILTERS().size(); ++filter)

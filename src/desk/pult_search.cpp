@@ -16,6 +16,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <iterator>
+#include <optional>
+
 namespace kelvos {
 
 namespace {
@@ -72,25 +75,43 @@ QString nameWithCycle(Row &row)
     return name;
 }
 
+// The row's background by its billing cycle; nothing for the monthly cycle.
+std::optional<QBrush> cycleBackground(const QString &name)
+{
+    const auto brush = [](RowColour c) { return QBrush(QColor(c.r, c.g, c.b)); };
+    if (name.contains("(Időszakos számlázás)"))
+        return brush(kPeriodicBilling);
+    if (name.contains("(Kézi számlázás)"))
+        return brush(kManualBilling);
+    return std::nullopt;
+}
+
 void fillGrid(PultControls &d, Result &r)
 {
     QTableWidget *grid = d.GridPart;
     const QSignalBlocker quiet(grid);
+    // One layout and repaint for the whole fill instead of one per cell.
+    grid->setUpdatesEnabled(false);
+    const bool sorting = grid->isSortingEnabled();
+    grid->setSortingEnabled(false);
     grid->setRowCount(0);
     grid->setRowCount(int(r.LASTREC()));
     for (long n = 1; n <= r.LASTREC(); ++n) {
         Row row = r.GETROW(n);
         const QString name = nameWithCycle(row);
-        const QStringList cells{cellText(row.FIELDGET("Status")), cellText(row.FIELDGET("Pkod")), name,
-                                cellText(row.FIELDGET("Varos")),  cellText(row.FIELDGET("Utca")),
-                                cellText(row.FIELDGET("Hsz")),    cellText(row.FIELDGET("kieg"))};
-        for (int c = 0; c < cells.size(); ++c)
-            grid->setItem(int(n - 1), c, new QTableWidgetItem(cells[c]));
-        if (name.contains("(Időszakos számlázás)"))
-            paintRow(grid, int(n - 1), kPeriodicBilling);
-        else if (name.contains("(Kézi számlázás)"))
-            paintRow(grid, int(n - 1), kManualBilling);
+        const QString cells[] = {cellText(row.FIELDGET("Status")), cellText(row.FIELDGET("Pkod")), name,
+                                 cellText(row.FIELDGET("Varos")),  cellText(row.FIELDGET("Utca")),
+                                 cellText(row.FIELDGET("Hsz")),    cellText(row.FIELDGET("kieg"))};
+        const std::optional<QBrush> background = cycleBackground(name);
+        for (int c = 0; c < int(std::size(cells)); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (background)
+                item->setBackground(*background);
+            grid->setItem(int(n - 1), c, item);
+        }
     }
+    grid->setSortingEnabled(sorting);
+    grid->setUpdatesEnabled(true);
 }
 
 }  // namespace

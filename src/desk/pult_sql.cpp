@@ -45,13 +45,21 @@ std::optional<double> amountNumber(const QString &text)
     return t.replace(',', '.').toDouble();
 }
 
+// The settlements or streets whose name contains the typed text.
+std::string placeIds(const char *table, const QString &text)
+{
+    return std::string("SELECT ") + table + ".id FROM " + table + " WHERE " + table + ".name LIKE "
+           + likeQuoted(text, true);
+}
+
 // A settlement or street name condition as a condition on the id: the same rows as
 // "cities.name LIKE ..." on the joined row, but the name is tested once per
-// settlement instead of once per subscriber.
-std::string placeIn(const std::string &idColumn, const char *table, const QString &text)
+// settlement instead of once per subscriber. `resolved` is the id list already
+// read (see resolvePlaces), else the ids are read by a subquery.
+std::string placeIn(const std::string &idColumn, const char *table, const QString &text,
+                    const std::optional<std::string> &resolved)
 {
-    return " AND " + idColumn + " IN (SELECT " + table + ".id FROM " + table + " WHERE " + table + ".name LIKE "
-           + likeQuoted(text, true) + ")";
+    return " AND " + idColumn + " IN (" + (resolved ? *resolved : placeIds(table, text)) + ")";
 }
 
 std::string statusIs(const char *code)
@@ -59,11 +67,12 @@ std::string statusIs(const char *code)
     return " AND subs.AKTIV = " + sqlQuote(code);
 }
 
-// The balance of the current ledger: payments + opening balance - invoices, voided documents left out.
-const char *const kBalance =
-    "(IFNULL((SELECT SUM(b.ft) FROM invoices AS b WHERE b.sub_id = subs.id AND b.jel = 'B' AND b.storno <> 'F'), 0)"
-    " + subs.nyitoft"
-    " - IFNULL((SELECT SUM(s.db * s.ft) FROM invoices AS s WHERE s.sub_id = subs.id AND s.jel = 'S' AND s.storno <> 'F'), 0))";
+// The balance of the current ledger (payments + opening balance - invoices, voided documents
+// left out), as the triggers of the ledger keep it per subscriber in subs_desk_state.
+const char *const kBalance = "desk.egyenleg";
+const char *const kBalanceJoin = "STRAIGHT_JOIN subs_desk_state AS desk ON desk.sub_id = subs.id ";
+// Below this many subscribers under a balance bound the search starts from the balance index.
+constexpr int kRareBalance = 2000;
 
 // The subscribers are read before their settlement and street: in name order
 // through subs_desk, so that a search stops at the rows the limit can reach.
@@ -73,21 +82,22 @@ const char *const kBalance =
 const char *const kSubsFrom = "from subs STRAIGHT_JOIN cities on subs.city_id = cities.id "
                               "STRAIGHT_JOIN streets ON subs.street_id = streets.id ";
 
-// Every service location with its subscriber, if any. The locations are read
-// first (one pass), not through the settlement index one by one.
-const char *const kLocationsFrom =
-    "from provlocations AS provs LEFT join subs ON provs.sub_id = subs.id "
-    "STRAIGHT_JOIN cities ON provs.city_id = cities.id STRAIGHT_JOIN streets ON provs.street_id = streets.id ";
-
 const char *const kCampaignLocationsFrom =
     "from provlocations AS provs LEFT join subs ON provs.sub_id = subs.id "
     "INNER join cities ON provs.city_id = cities.id INNER join streets ON provs.street_id = streets.id "
     "LEFT join campaigns ON campaigns.sub_id = subs.id ";
 
+// The locations without a subscriber: they come first in name order (their name is NULL).
+// The triggers list them in desk_orphan_locations; the join with subs keeps only those still without one.
+const char *const kOrphanLocationsFrom =
+    "from desk_orphan_locations AS orphan STRAIGHT_JOIN provlocations AS provs ON provs.id = orphan.provlocation_id "
+    "LEFT join subs ON provs.sub_id = subs.id "
+    "STRAIGHT_JOIN cities ON provs.city_id = cities.id STRAIGHT_JOIN streets ON provs.street_id = streets.id ";
+
 // The locations that have a subscriber, read from the subscribers in name
 // order. They give the name bound of filter 12 (locations without a subscriber
-// sort first, so leaving them out never lowers the bound), and its rows when a
-// condition on the subscriber leaves those locations out anyway.
+// sort first, so leaving them out never lowers the bound), and its rows after
+// those without a subscriber.
 const char *const kLocationsOfSubsFrom =
     "from subs STRAIGHT_JOIN provlocations AS provs ON provs.sub_id = subs.id "
     "STRAIGHT_JOIN cities ON provs.city_id = cities.id STRAIGHT_JOIN streets ON provs.street_id = streets.id ";
@@ -101,16 +111,19 @@ struct FilterQuery {
     std::string kieg;  // empty: the base column
     std::string from = kSubsFrom;
     std::string boundFrom;  // the rows the name bound is taken from, when not `from`
+    std::string orphanFrom;  // filter 12: the locations without a subscriber, listed first
     std::string city = "subs.city_id", street = "subs.street_id";  // whose settlement and street the boxes test
     std::string where;
     std::string orderBy = kDefaultOrder;
     bool kiegFilters = false;  // sKieg applies to this filter
     bool byName = true;        // ordered by the subscriber's name first
+    bool bounded = true;       // byName: worth reading the name bound first
 };
 
 // `subsCondition`: a box sets a condition on the subscriber (status, id or name).
-FilterQuery filterQuery(int filter, bool stateGiven, bool subsCondition)
+FilterQuery filterQuery(int filter, const QString &state, bool subsCondition)
 {
+    const bool stateGiven = !state.isEmpty();
     FilterQuery q;
     switch (filter) {
     case 2: q.where = statusIs("A"); break;
@@ -118,13 +131,20 @@ FilterQuery filterQuery(int filter, bool stateGiven, bool subsCondition)
     case 4: q.where = statusIs("M"); break;
     case 5: q.where = statusIs("L"); break;
     case 6:
-    case 7:
         q.from += "STRAIGHT_JOIN phones ON subs.id = phones.sub_id ";
         q.where = " AND phones.telszam > ''";
-        if (filter == 7)
-            q.where += " AND phones.status = ''";
         q.kieg = "phones.telszam";
         q.kiegFilters = true;
+        break;
+    case 7:
+        // The numbers without a status are a few thousand: read from phones_sub and sorted,
+        // rather than testing the subscribers one by one in name order.
+        q.from = "from phones STRAIGHT_JOIN subs ON subs.id = phones.sub_id "
+                 "STRAIGHT_JOIN cities on subs.city_id = cities.id STRAIGHT_JOIN streets ON subs.street_id = streets.id ";
+        q.where = " AND phones.telszam > '' AND phones.status = ''";
+        q.kieg = "phones.telszam";
+        q.kiegFilters = true;
+        q.bounded = false;
         break;
     case 8:
         q.from += "STRAIGHT_JOIN rates ON subs.id = rates.sub_id STRAIGHT_JOIN products ON rates.product_id = products.Id ";
@@ -133,6 +153,7 @@ FilterQuery filterQuery(int filter, bool stateGiven, bool subsCondition)
         q.kiegFilters = true;
         break;
     case 9:
+        q.from += kBalanceJoin;
         q.kieg = kBalance;
         break;
     case 10:
@@ -153,8 +174,11 @@ FilterQuery filterQuery(int filter, bool stateGiven, bool subsCondition)
         q.kiegFilters = true;
         break;
     case 12:
-        q.from = subsCondition ? kLocationsOfSubsFrom : kLocationsFrom;
-        q.boundFrom = kLocationsOfSubsFrom;
+        // Locations without a subscriber first (when no condition on the subscriber leaves them
+        // out), then the subscribers' locations in name order: UNION ALL of the two.
+        q.from = kLocationsOfSubsFrom;
+        if (!subsCondition)
+            q.orphanFrom = kOrphanLocationsFrom;
         q.hsz = "provs.HSZ";
         q.city = "provs.city_id";
         q.street = "provs.street_id";
@@ -176,14 +200,18 @@ FilterQuery filterQuery(int filter, bool stateGiven, bool subsCondition)
                   " AND rates.lej>=(DATE_ADD(CURDATE(), INTERVAL -1 MONTH))) ";
         q.kieg = "'egyedi ár'";
         q.kiegFilters = true;
+        q.bounded = false;  // the few such subscribers are read from rates_individual and sorted
         break;
     case 15:
-        q.from = "from subs LEFT join cities on subs.city_id = cities.id LEFT join streets ON subs.street_id = streets.id ";
-        // The database function decides; the NOT EXISTS before it (the same test, as an index
-        // look-up) spares calling it for the many subscribers who have fee items in force.
-        q.where = " AND NOT EXISTS (SELECT 1 FROM provlocations AS pl JOIN rates AS r ON r.provlocation_id = pl.id"
-                  " WHERE pl.sub_id = subs.id AND r.kezdete <= CURDATE() AND r.lej >= CURDATE())"
-                  " AND F_hany_aktiv_dijtetele_van_subnak(subs.id)=0 ";
+        // The candidates come from the maintained fee-item date (subscribers who may be without a
+        // fee item in force today); the NOT EXISTS is the count of
+        // F_hany_aktiv_dijtetele_van_subnak being 0, tested on each candidate.
+        q.from = "from subs_desk_state AS desk STRAIGHT_JOIN subs ON subs.id = desk.sub_id "
+                 "LEFT join cities on subs.city_id = cities.id LEFT join streets ON subs.street_id = streets.id ";
+        q.where = " AND desk.aktiv = " + sqlQuote(stateGiven ? state.toStdString() : "A")
+                  + " AND desk.dijtetel_nelkul <= CURDATE()"
+                  " AND NOT EXISTS (SELECT 1 FROM provlocations AS pl JOIN rates AS r ON r.provlocation_id = pl.id"
+                  " WHERE pl.sub_id = subs.id AND r.kezdete <= CURDATE() AND r.lej >= CURDATE())";
         if (!stateGiven)
             q.where += statusIs("A");
         q.orderBy = " ";
@@ -198,13 +226,26 @@ FilterQuery filterQuery(int filter, bool stateGiven, bool subsCondition)
     return q;
 }
 
+// What PULTGRID_SELECT reads before the search statement: the ids of the
+// settlements and streets whose name matches (as literal lists), and whether
+// a balance bound is rare enough to start from the balance index.
+struct Resolved {
+    std::optional<std::string> cityIds, streetIds;
+    bool rareBalance = false;
+};
+
 // A search as the pieces of its statement.
 struct SearchStatement {
-    std::string select, from, boundFrom, where, orderBy, limit;
-    bool byName = false;
+    std::string select, from, boundFrom, orphanFrom, where, orderBy, limit;
+    bool byName = false, bounded = false;
     std::string text(const std::string &extraCondition = {}) const
     {
-        return select + from + where + extraCondition + orderBy + limit;
+        const std::string rows = select + from + where + extraCondition + orderBy + limit;
+        if (orphanFrom.empty())
+            return rows;
+        // Locations without a subscriber sort first (their name is NULL), among themselves by place.
+        return "(" + select + orphanFrom + where + " AND subs.id IS NULL ORDER BY cities.name, streets.name " + limit
+               + ") UNION ALL (" + rows + ")" + limit;
     }
     // The name in the limit-th row in name order: the largest name when fewer rows qualify, "" when none do.
     std::string nameBound() const
@@ -214,17 +255,17 @@ struct SearchStatement {
     }
 };
 
-std::optional<SearchStatement> searchStatement(const PultSearch &s)
+std::optional<SearchStatement> searchStatement(const PultSearch &s, const Resolved &resolved = {})
 {
     if (s.limit <= 0 || s.kieg == "-")
         return std::nullopt;
-    const bool stateGiven = !s.state.trimmed().isEmpty();
-    const bool subsCondition = stateGiven || !s.id.trimmed().isEmpty() || !s.name.isEmpty();
-    const FilterQuery q = filterQuery(s.filter, stateGiven, subsCondition);
+    const QString state = s.state.trimmed();
+    const bool subsCondition = !state.isEmpty() || !s.id.trimmed().isEmpty() || !s.name.isEmpty();
+    FilterQuery q = filterQuery(s.filter, state, subsCondition);
 
     std::string where = "where 1=1 ";
-    if (stateGiven)
-        where += " AND subs.AKTIV = " + sqlQuote(s.state.trimmed().toStdString());
+    if (!state.isEmpty())
+        where += " AND subs.AKTIV = " + sqlQuote(state.toStdString());
     if (!s.id.trimmed().isEmpty()) {
         const auto id = idNumber(s.id);
         if (!id)
@@ -234,9 +275,9 @@ std::optional<SearchStatement> searchStatement(const PultSearch &s)
     if (!s.name.isEmpty())
         where += " AND subs.Name LIKE " + likeQuoted(s.name, true);
     if (!s.varos.isEmpty())
-        where += placeIn(q.city, "cities", s.varos);
+        where += placeIn(q.city, "cities", s.varos, resolved.cityIds);
     if (!s.utca.isEmpty())
-        where += placeIn(q.street, "streets", s.utca);
+        where += placeIn(q.street, "streets", s.utca, resolved.streetIds);
     if (!s.hsz.trimmed().isEmpty())
         where += " AND " + q.hsz + " LIKE " + likeQuoted(s.hsz.trimmed(), false);
 
@@ -252,6 +293,13 @@ std::optional<SearchStatement> searchStatement(const PultSearch &s)
             if (!bound)
                 return std::nullopt;
             where += " AND " + kieg + " < " + NUMTEXT(*bound);
+            if (resolved.rareBalance) {
+                // Few subscribers below the bound: read them from the balance index and sort them.
+                q.from = "from subs_desk_state AS desk STRAIGHT_JOIN subs ON subs.id = desk.sub_id "
+                         "STRAIGHT_JOIN cities on subs.city_id = cities.id "
+                         "STRAIGHT_JOIN streets ON subs.street_id = streets.id ";
+                q.bounded = false;
+            }
         } else if (q.kiegFilters) {
             where += " AND " + kieg + " LIKE " + likeQuoted(s.kieg, true);
         }
@@ -262,11 +310,45 @@ std::optional<SearchStatement> searchStatement(const PultSearch &s)
                 "streets.name as Utca, " + q.hsz + " as Hsz, " + kieg + " as kieg, subs.billing_cycle as billing_cycle ";
     st.from = q.from;
     st.boundFrom = q.boundFrom;
+    st.orphanFrom = q.orphanFrom;
     st.where = where + q.where;
     st.orderBy = q.orderBy;
     st.limit = " limit " + std::to_string(s.limit);
     st.byName = q.byName;
+    st.bounded = q.byName && q.bounded;
     return st;
+}
+
+// The ids a name query returns, as a literal list ("NULL" when none: no row matches).
+std::optional<std::string> idList(const std::string &query)
+{
+    Result r = SQL(query);
+    if (r.NETERR())
+        return std::nullopt;  // the search statement reports the error with its subquery
+    std::string ids;
+    for (long n = 1; n <= r.LASTREC(); ++n)
+        ids += (ids.empty() ? "" : ",") + NUMTEXT(r.GETROW(n).FIELDGET(1).num());
+    return ids.empty() ? "NULL" : ids;
+}
+
+// The look-ups that make the search statement cheaper to run; each keeps its rows.
+Resolved resolve(const PultSearch &s)
+{
+    Resolved r;
+    // A list of ids lets the server estimate how many subscribers live there and choose
+    // between the name order and the settlement index; a subquery hides that.
+    if (!s.varos.isEmpty())
+        r.cityIds = idList(placeIds("cities", s.varos));
+    if (!s.utca.isEmpty())
+        r.streetIds = idList(placeIds("streets", s.utca));
+    if (s.filter == 9 && !s.kieg.isEmpty()) {
+        if (const auto bound = amountNumber(s.kieg)) {
+            Result few = SQL("SELECT COUNT(*) AS n FROM (SELECT 1 FROM subs_desk_state WHERE egyenleg < "
+                             + NUMTEXT(*bound) + " LIMIT " + std::to_string(kRareBalance) + ") AS f");
+            r.rareBalance = !few.NETERR() && few.GETROW(1).num("n") < kRareBalance;
+        }
+    }
+    return r;
 }
 
 }  // namespace
@@ -289,10 +371,10 @@ std::optional<std::string> PULTGRID_SQL(const PultSearch &s)
 
 std::optional<Result> PULTGRID_SELECT(const PultSearch &s)
 {
-    const auto st = searchStatement(s);
-    if (!st)
+    if (!searchStatement(s))
         return std::nullopt;
-    if (!st->byName)
+    const auto st = searchStatement(s, resolve(s));
+    if (!st->bounded)
         return SQL(st->text());
     // The rows come in name order, so every row of the result has a name no greater than the
     // limit-th name: reading only those spares sorting the whole register on every keystroke.

@@ -250,45 +250,199 @@ TEST_F(PultTest, AccentedLettersFollowHungarianRules)
     EXPECT_EQ(searchIds(byCity).size(), 5);
 }
 
-TEST_F(PultTest, TheBoundedRunReturnsTheRowsOfTheStatement)
+namespace {
+
+std::string like(const QString &text, bool leading = true)
+{
+    return sqlQuote((leading ? "%" : "") + text.toStdString() + "%");
+}
+
+// The search statement exactly as the desk's filter list describes it, without
+// any of the forms that make it fast: the reference the desk's rows must equal.
+std::string describedStatement(const PultSearch &s)
+{
+    const int f = s.filter;
+    const bool locations = f == 12 || f == 13;
+    std::string status = f == 11 ? "events.DATUM" : "subs.AKTIV";
+    std::string hsz = locations ? "provs.HSZ" : "subs.HSZ";
+    std::string kieg = s.payModes ? "CONCAT(FIZMOD, ', ', szla_kezbesites)" : "''";
+    std::string from = "from subs INNER join cities on subs.city_id = cities.id "
+                       "INNER join streets ON subs.street_id = streets.id ";
+    std::string where = "where 1=1 ";
+    if (!s.state.trimmed().isEmpty())
+        where += " AND subs.AKTIV = " + sqlQuote(s.state.trimmed().toStdString());
+    if (!s.id.trimmed().isEmpty())
+        where += " AND subs.Id = " + sqlQuote(s.id.trimmed().toStdString());
+    if (!s.name.isEmpty())
+        where += " AND subs.Name LIKE " + like(s.name);
+    if (!s.varos.isEmpty())
+        where += " AND cities.name LIKE " + like(s.varos);
+    if (!s.utca.isEmpty())
+        where += " AND streets.name LIKE " + like(s.utca);
+    if (!s.hsz.trimmed().isEmpty())
+        where += " AND " + hsz + " LIKE " + like(s.hsz.trimmed(), false);
+    std::string order = " ORDER BY subs.name, cities.name, streets.name, subs.HSZ ";
+    std::string group;
+    bool kiegApplies = false;
+    switch (f) {
+    case 2: where += " AND subs.AKTIV = 'A'"; break;
+    case 3: where += " AND subs.AKTIV = 'S'"; break;
+    case 4: where += " AND subs.AKTIV = 'M'"; break;
+    case 5: where += " AND subs.AKTIV = 'L'"; break;
+    case 6:
+    case 7:
+        from += "INNER join phones ON subs.id = phones.sub_id ";
+        where += "AND phones.telszam >''";
+        if (f == 7)
+            where += " AND phones.status =''";
+        kieg = "phones.telszam";
+        kiegApplies = true;
+        break;
+    case 8:
+        from += "INNER join rates ON subs.id = rates.sub_id INNER join products ON rates.product_id = products.Id ";
+        where += " AND products.itj='64.20.18'";
+        kieg = "products.nev";
+        kiegApplies = true;
+        break;
+    case 9:
+        kieg = "(IFNULL((SELECT SUM(ft) FROM invoices WHERE invoices.sub_id = subs.id AND jel = 'B' AND storno <> 'F'), 0)"
+               " + subs.nyitoft - IFNULL((SELECT SUM(db * ft) FROM invoices WHERE invoices.sub_id = subs.id"
+               " AND jel = 'S' AND storno <> 'F'), 0))";
+        break;
+    case 10:
+    case 11:
+        from += "INNER join events ON events.sub_id = subs.id ";
+        where += f == 10 ? " and events.elhar is null " : " and events.panaszkat = 'Minőségi'";
+        kieg = f == 10 ? "events.DATUM" : "events.panasz";
+        order = f == 10 ? " ORDER BY events.datum, subs.name, cities.name, streets.name, subs.HSZ "
+                        : " ORDER BY events.datum desc, subs.name, cities.name, streets.name, subs.HSZ ";
+        kiegApplies = true;
+        break;
+    case 12:
+    case 13:
+        from = "from provlocations AS provs LEFT join subs ON provs.sub_id = subs.id "
+               "INNER join cities ON provs.city_id = cities.id INNER join streets ON provs.street_id = streets.id ";
+        if (f == 13) {
+            from += "LEFT join campaigns ON campaigns.sub_id = subs.id ";
+            where += " AND campaigns.id IS NOT NULL AND campaigns.processed=0 ";
+            kieg = "campaigns.campaign_id";
+            order = " ";
+        }
+        break;
+    case 14:
+        from += "INNER join rates ON subs.id = rates.sub_id ";
+        where += " AND rates.eft>0 AND rates.lej>=(DATE_ADD(CURDATE(), INTERVAL -1 MONTH)) ";
+        group = " GROUP BY subs.id ";
+        kieg = "'egyedi ár'";
+        kiegApplies = true;
+        break;
+    case 15:
+        from = "from subs LEFT join cities on subs.city_id = cities.id LEFT join streets ON subs.street_id = streets.id ";
+        where += " AND F_hany_aktiv_dijtetele_van_subnak(subs.id)=0 ";
+        if (s.state.trimmed().isEmpty())
+            where += " AND subs.AKTIV = 'A'";
+        order = " ";
+        kiegApplies = true;
+        break;
+    case 16: where += " AND subs.AKTIV = 'U'"; break;
+    case 17: where += " AND subs.billing_cycle = 'Kézi'"; break;
+    case 18: where += " AND subs.billing_cycle = 'Időszakos'"; break;
+    default: break;
+    }
+    std::string having;
+    if (!s.kieg.isEmpty() && f == 9)
+        having = " HAVING kieg < " + QString(s.kieg).replace(',', '.').toStdString();
+    else if (!s.kieg.isEmpty() && kiegApplies)
+        having = " HAVING kieg LIKE " + like(s.kieg);
+    return "Select " + status + " as Status, subs.id as Pkod, subs.name as Nev, cities.name as Varos, "
+           "streets.name as Utca, " + hsz + " as Hsz, " + kieg + " as kieg, subs.billing_cycle as billing_cycle "
+           + from + where + group + having + order + " limit " + std::to_string(s.limit);
+}
+
+QStringList rowsOf(Result r)
+{
+    EXPECT_FALSE(r.NETERR()) << r.errorText();
+    QStringList out;
+    for (long n = 1; n <= r.LASTREC(); ++n) {
+        QStringList cells;
+        for (const Value &v : r.GETROW(n).AROW())
+            cells << QString::fromStdString(trim(AUTOCONVERT(v)));
+        out << cells.join('|');
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every filter with the boxes, the limits and sKieg gives the rows of the
+// described statement in its order: the desk's statements (and the look-ups
+// before them) only change how the rows are found.
+TEST_F(PultTest, TheSearchReturnsTheRowsOfTheDescribedStatement)
 {
     const DeskData d = fillDesk();
-    // Namesakes in other places tie with the subscribers at every limit; a location without a subscriber sorts first.
+    // Namesakes in other places tie with the subscribers at every limit; a location without a subscriber
+    // sorts first; fee items that ended, start later or end today; balances of every sign.
     const long long pecs = city("Pécs"), fo = street("Fő utca");
     for (const char *name : {"Kovács Anna", "Molnár Ferenc", "Fekete Gábor", "Kiss Elemér"})
         sub(name, pecs, fo, "2");
-    insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) VALUES (0, " + std::to_string(pecs) + ", "
-           + std::to_string(fo) + ", '8')");
-    insert("INSERT INTO phones (telszam, sub_id, status) SELECT '69777888', id, '1' FROM subs WHERE city_id="
-           + std::to_string(pecs));
-    (void)d;
+    const std::string pecsId = std::to_string(pecs), foId = std::to_string(fo), ajka = std::to_string(city("Ajka"));
+    // Without a subscriber: none given, and one whose subscriber is gone.
+    insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) VALUES (0, " + pecsId + ", " + foId + ", '8'), "
+           "(987654, " + ajka + ", " + foId + ", '9')");
+    insert("INSERT INTO phones (telszam, sub_id, status) SELECT '69777888', id, '1' FROM subs WHERE city_id=" + pecsId);
+    insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) SELECT id, city_id, street_id, '4' FROM subs"
+           " WHERE city_id=" + pecsId);
+    insert("INSERT INTO rates (provlocation_id, product_id, sub_id, eft, kezdete, lej) SELECT p.id, 1, p.sub_id, 10,"
+           " CURDATE() - INTERVAL p.id % 3 DAY, CURDATE() - INTERVAL p.id % 2 DAY FROM provlocations p"
+           " WHERE p.hsz = '4'");
+    insert("INSERT INTO invoices (sub_id, biz, jel, db, ft, storno) SELECT id, '463100', 'S', 1.5, id * 10.25, ' '"
+           " FROM subs WHERE city_id=" + pecsId);
+    SQL("UPDATE subs SET nyitoft = -100 WHERE id = " + std::to_string(d.toth));
 
-    const auto rows = [](Result r) {
-        EXPECT_FALSE(r.NETERR()) << r.errorText();
-        QStringList out;
-        for (long n = 1; n <= r.LASTREC(); ++n) {
-            QStringList cells;
-            for (const Value &v : r.GETROW(n).AROW())
-                cells << QString::fromStdString(trim(AUTOCONVERT(v)));
-            out << cells.join('|');
-        }
-        return out;
+    struct Boxes {
+        const char *state, *name, *varos, *utca, *hsz;
     };
+    const Boxes boxes[] = {{"", "", "", "", ""}, {"", "", "é", "", ""}, {"", "", "", "u", "1"},
+                           {"A", "a", "", "", ""}, {"", "", "cs", "Kossuth", ""}, {"", "", "nincs ilyen", "", ""}};
     for (int filter = 1; filter <= 18; ++filter) {
-        for (int limit : {1, 2, 3, 5, 300}) {
-            for (const char *kieg : {"", "0", "9"}) {
-                PultSearch s;
-                s.filter = filter;
-                s.limit = limit;
-                s.kieg = kieg;
-                if (filter == 12 && limit == 2)
-                    s.varos = "é";  // the inner join form of the bound as well
-                const auto statement = PULTGRID_SQL(s);
-                ASSERT_TRUE(statement.has_value());
-                const auto bounded = PULTGRID_SELECT(s);
-                ASSERT_TRUE(bounded.has_value());
-                EXPECT_EQ(rows(*bounded), rows(SQL(*statement)))
-                    << "filter " << filter << " limit " << limit << " sKieg '" << kieg << "'";
+        for (int limit : {1, 2, 5, 300}) {
+            for (const char *kieg : {"", "0", "9", "-99"}) {
+                for (const Boxes &b : boxes) {
+                    PultSearch s;
+                    s.filter = filter;
+                    s.limit = limit;
+                    s.kieg = kieg;
+                    s.state = b.state;
+                    s.name = b.name;
+                    s.varos = b.varos;
+                    s.utca = b.utca;
+                    s.hsz = b.hsz;
+                    s.payModes = limit == 5;
+                    const auto statement = PULTGRID_SQL(s);
+                    ASSERT_TRUE(statement.has_value());
+                    const auto found = PULTGRID_SELECT(s);
+                    ASSERT_TRUE(found.has_value());
+                    QStringList rows = rowsOf(*found), single = rowsOf(SQL(*statement));
+                    const std::string described = describedStatement(s);
+                    QStringList expected = rowsOf(SQL(described));
+                    const auto where = [&] {
+                        return "filter " + std::to_string(filter) + " limit " + std::to_string(limit) + " sKieg '"
+                               + kieg + "' boxes '" + b.state + "|" + b.name + "|" + b.varos + "|" + b.utca + "|"
+                               + b.hsz + "'\n" + described;
+                    };
+                    if (filter == 13 || filter == 15) {
+                        // No order of their own: the same number of rows, each one the described query can give.
+                        PultSearch all = s;
+                        all.limit = 300;
+                        const QStringList every = rowsOf(SQL(describedStatement(all)));
+                        EXPECT_EQ(rows.size(), expected.size()) << where();
+                        for (const QString &row : rows)
+                            EXPECT_TRUE(every.contains(row)) << row.toStdString() << "\n" << where();
+                        continue;
+                    }
+                    EXPECT_EQ(rows, expected) << where();
+                    EXPECT_EQ(single, expected) << where();
+                }
             }
         }
     }
