@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 namespace kelvos::print {
 
@@ -70,29 +71,54 @@ std::unique_ptr<FontMetrics> loadMetrics(const QString &path)
 
 }  // namespace
 
-QString fontFile(const Font &font)
+namespace {
+
+// A font's file and metrics, resolved once per name and style: a print asks
+// for them at every text item, and a look on disk each time would cost more
+// than writing the text.
+struct ResolvedFont {
+    QString path;
+    const FontMetrics *metrics = nullptr;
+};
+
+const ResolvedFont &resolved(const Font &font)
 {
+    static std::mutex lock;
+    static std::map<QString, std::unique_ptr<FontMetrics>> metricsByPath;
+    static std::map<std::tuple<QString, bool, bool>, ResolvedFont> byStyle;
+    std::lock_guard guard(lock);
+    const auto key = std::make_tuple(font.name, font.bold, font.italic);
+    auto found = byStyle.find(key);
+    if (found != byStyle.end())
+        return found->second;
+    ResolvedFont r;
     const QString name = fileName(font);
     for (const char *folder : kFontFolders) {
         const QString path = QString::fromLatin1(folder) + name;
-        if (QFileInfo::exists(path))
-            return path;
+        if (QFileInfo::exists(path)) {
+            r.path = path;
+            break;
+        }
     }
-    return {};
+    if (!r.path.isEmpty()) {
+        auto it = metricsByPath.find(r.path);
+        if (it == metricsByPath.end())
+            it = metricsByPath.emplace(r.path, loadMetrics(r.path)).first;
+        r.metrics = it->second.get();
+    }
+    return byStyle.emplace(key, r).first->second;
+}
+
+}  // namespace
+
+QString fontFile(const Font &font)
+{
+    return resolved(font).path;
 }
 
 const FontMetrics *fontMetrics(const Font &font)
 {
-    static std::mutex lock;
-    static std::map<QString, std::unique_ptr<FontMetrics>> cache;
-    const QString path = fontFile(font);
-    if (path.isEmpty())
-        return nullptr;
-    std::lock_guard guard(lock);
-    auto it = cache.find(path);
-    if (it == cache.end())
-        it = cache.emplace(path, loadMetrics(path)).first;
-    return it->second.get();
+    return resolved(font).metrics;
 }
 
 QString printableText(const QString &text)
