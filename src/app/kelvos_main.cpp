@@ -1,6 +1,7 @@
 // The desktop program.
 //   kelvos                    start: main window, login, desk
 //   kelvos --measure-startup  start without login, print the time until the main window is shown, end
+#include "shell/secretfiles.h"
 #include "shell/start.h"
 
 #include <QApplication>
@@ -16,5 +17,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelvos");
     QApplication::setOrganizationName("Kelvos");
+    kelvos::warnAboutOpenSecrets();
     return kelvos::MAIN(options);
 }

@@ -5,6 +5,7 @@
 #include <shapefil.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -136,7 +137,9 @@ bool dbfCreate(const QString &path, const std::vector<DbfField> &fields)
     for (const DbfField &f : fields)
         ok = ok && DBFAddField(h, f.name.c_str(), FTString, f.width, 0) >= 0;
     DBFClose(h);
-    return ok;
+    // The table holds connection secrets: it becomes the owner's only before
+    // any record is written (shapelib picks the extension's case itself).
+    return ok && ::chmod(actualFile(path).toLocal8Bit().constData(), 0600) == 0;
 }
 
 std::vector<DbfField> dbfFields(const QString &path)

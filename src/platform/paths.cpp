@@ -1,11 +1,17 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <array>
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvos {
 
@@ -104,9 +110,49 @@ bool ensureFolder(const QString &path)
     return QDir().mkpath(path);
 }
 
+bool ensurePrivateFolder(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (fi.isDir())
+        return true;
+    if (fi.exists())
+        return false;
+    const QString parent = fi.absolutePath();
+    if (parent != fi.absoluteFilePath() && !ensurePrivateFolder(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(fi.absoluteFilePath()).constData(), 0700) == 0 || QFileInfo(path).isDir();
+}
+
+bool ensurePrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EEXIST && QFileInfo(path).isFile();
+}
+
+QString widerRightsWarning(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || (st.st_mode & 077) == 0)
+        return {};
+    const bool folder = S_ISDIR(st.st_mode);
+    return QStringLiteral("Figyelem: mások is hozzáférnek ehhez a titkot tartalmazó %1: %2 (jogai: %3). "
+                          "Javítás: chmod %4 \"%2\"")
+        .arg(folder ? QStringLiteral("mappához") : QStringLiteral("fájlhoz"), path,
+             QString::number(st.st_mode & 0777, 8), folder ? QStringLiteral("700") : QStringLiteral("600"));
+}
+
 QString iniPath()
 {
-    return QDir(homeDir()).filePath("kelvos.ini");
+    const QString path = QDir(homeDir()).filePath("kelvos.ini");
+    // QSettings keeps the rights of the file it rewrites, so the file that
+    // holds the installation's secrets is made the owner's only before the first write.
+    ensureFolder(homeDir());
+    ensurePrivateFile(path);
+    return path;
 }
 
 QString installSetting(const QString &key, const QString &defaultValue)

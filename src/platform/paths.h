@@ -24,11 +24,23 @@ QString drivePath(std::string_view relative);
 // Creates the folder (and its parents) when nothing of that name exists; true when it exists afterwards.
 bool ensureFolder(const QString &path);
 
+// Files and folders that hold secrets (kelvos.ini, the server list, the tax
+// authority's XML archive) are their owner's only: 0600 files, 0700 folders.
+// The same as ensureFolder, but every folder it creates is the owner's only.
+bool ensurePrivateFolder(const QString &path);
+// Creates an empty owner-only file when nothing of that name exists, so that
+// whatever writes it later keeps those rights; true when the file exists afterwards.
+bool ensurePrivateFile(const QString &path);
+// The warning for an existing file or folder that others may read or enter
+// ("" when it is the owner's only or does not exist).
+QString widerRightsWarning(const QString &path);
+
 // Installation constants of kelvos.ini (created on first use).
 // The default is written into the file when the key is missing, so an
 // administrator finds every setting there.
 QString installSetting(const QString &key, const QString &defaultValue);
 void setInstallSetting(const QString &key, const QString &value);
+// The path of kelvos.ini; a missing file is created empty and owner-only first.
 QString iniPath();
 
 }  // namespace kelvos

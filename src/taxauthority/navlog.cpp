@@ -79,12 +79,14 @@ QString navLogFileName(const QString &kind, const QString &user, const QDate &mo
     return QStringLiteral("NavRestApiV3_") + kind + user + QStringLiteral("_%1_%2.log").arg(month.year(), 5).arg(month.month(), 3);
 }
 
+// The archive holds the operator's invoices and the client's exchanges: its
+// folders are created for their owner only.
 void createNavLogFolders()
 {
     const QDate today = QDate::currentDate();
-    ensureFolder(xmlRoot());
+    ensurePrivateFolder(xmlRoot());
     for (bool test : {false, true})
-        ensureFolder(QDir(monthFolderPath(today, test)).filePath("LOG"));
+        ensurePrivateFolder(QDir(monthFolderPath(today, test)).filePath("LOG"));
 }
 
 void createNavFolders()
@@ -93,7 +95,7 @@ void createNavFolders()
     const QDate today = QDate::currentDate();
     for (bool test : {false, true})
         for (const char *sub : NAV_XML_FOLDERS)
-            ensureFolder(QDir(monthFolderPath(today, test)).filePath(sub));
+            ensurePrivateFolder(QDir(monthFolderPath(today, test)).filePath(sub));
     ensureFolder(homePath("LOG"));
     ensureFolder(homePath("LOG-TESZT"));
 }
@@ -147,7 +149,7 @@ void XMLLOGV3(const QString &fileName, const QString &xml, const QString &subFol
         text.replace(QStringLiteral("><"), QStringLiteral(">\n<"));
     QDir folder(navMonthFolder());
     if (!subFolder.isEmpty()) {
-        ensureFolder(folder.filePath(subFolder));
+        ensurePrivateFolder(folder.filePath(subFolder));
         folder.setPath(folder.filePath(subFolder));
     }
     QFile file(folder.filePath(fileName));
