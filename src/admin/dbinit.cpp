@@ -105,6 +105,34 @@ std::vector<ScriptSection> readScript(const std::string &text)
     return sections;
 }
 
+bool isDatabaseName(const std::string &name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+std::string databaseNameProblem(const DatabaseNames &names)
+{
+    for (const std::string *name : {&names.main, &names.netphone, &names.ticketing, &names.external})
+        if (!isDatabaseName(*name))
+            return "Hibás adatbázisnév: \"" + *name + "\" (csak betű, számjegy és \"_\" lehet benne, legfeljebb 64 karakter).";
+    return {};
+}
+
+std::string quotedIdentifier(const std::string &name)
+{
+    std::string quoted = "`";
+    for (char c : name) {
+        quoted += c;
+        if (c == '`')
+            quoted += '`';
+    }
+    return quoted + "`";
+}
+
 QString dbFolder()
 {
     const QByteArray env = qgetenv("KELVOS_DB_DIR");
@@ -123,6 +151,8 @@ QString dbFolder()
 
 std::string initDb(const ServerLogin &login, const DatabaseNames &names, bool force)
 {
+    if (const std::string problem = databaseNameProblem(names); !problem.empty())
+        return problem;
     auto conn = Connection::open(login.server, login.user, login.password);
     if (conn->errorFlag())
         return "Nem sikerült csatlakozni a szerverhez: " + conn->errorText();
@@ -139,7 +169,7 @@ std::string initDb(const ServerLogin &login, const DatabaseNames &names, bool fo
             return "Az adatbázis (" + names.main + ") már tartalmaz táblákat; nem módosítottam semmit. "
                    "Felülírás: --force";
         }
-        conn->run("DROP DATABASE `" + names.main + "`");
+        conn->run("DROP DATABASE " + quotedIdentifier(names.main));
     }
 
     std::string error;
@@ -158,8 +188,8 @@ std::string initDb(const ServerLogin &login, const DatabaseNames &names, bool fo
                 const bool isMain = section.role == "main";
                 const bool exists = std::find(existing.begin(), existing.end(), huLower(db)) != existing.end();
                 fresh[db] = isMain || !exists || !databaseHasTables(*conn, db);
-                Result r = conn->run("CREATE DATABASE IF NOT EXISTS `" + db
-                                     + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_hungarian_ci");
+                Result r = conn->run("CREATE DATABASE IF NOT EXISTS " + quotedIdentifier(db)
+                                     + " CHARACTER SET utf8mb4 COLLATE utf8mb4_hungarian_ci");
                 if (r.NETERR()) {
                     error = r.errorText();
                     break;

@@ -32,12 +32,20 @@ struct ScriptSection {
 // "DELIMITER xx" lines as the mysql client understands them.
 std::vector<ScriptSection> readScript(const std::string &text);
 
+// Database names are letters, digits and "_" only (at most 64 characters).
+bool isDatabaseName(const std::string &name);
+// The message for the first of the names that is not a database name ("" when all are).
+std::string databaseNameProblem(const DatabaseNames &names);
+// A name as an SQL identifier: between backquotes, a backquote inside doubled.
+std::string quotedIdentifier(const std::string &name);
+
 // The folder holding schema.sql, routines.sql and seed.sql.
 QString dbFolder();
 
 // Creates the databases and loads schema, routines and seed into them.
 // A main database that already holds tables is refused unless `force` is set
 // (then it is emptied first). Side databases that exist are kept as they are.
+// Names that are not database names are refused before connecting.
 // Returns an empty text on success, else the reason in Hungarian.
 std::string initDb(const ServerLogin &login, const DatabaseNames &names, bool force);
 

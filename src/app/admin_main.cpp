@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "shell/rendszer.h"
+#include "shell/szerverek.h"
 #include "taxauthority/navapi.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,11 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace kelvos;
 
@@ -28,7 +34,16 @@ struct Connect {
     admin::DatabaseNames names;
 };
 
-// Connection options, falling back to the [database] section of kelvos.ini.
+// The database password from the environment, so that scripts need not name it on the command line.
+std::optional<std::string> environmentPassword()
+{
+    if (!qEnvironmentVariableIsSet("KELVOS_DB_PASSWORD"))
+        return std::nullopt;
+    return qEnvironmentVariable("KELVOS_DB_PASSWORD").toStdString();
+}
+
+// Connection options, falling back to the [database] section of kelvos.ini;
+// the password to KELVOS_DB_PASSWORD, then kelvos.ini.
 // For add-user --password is the new user's password; the connection's is --db-password.
 Connect connectOptions(const QCommandLineParser &p, const char *passwordOption = "password")
 {
@@ -45,7 +60,8 @@ Connect connectOptions(const QCommandLineParser &p, const char *passwordOption =
     // The connection layer tells a socket from a host by its leading "/".
     c.login.server = socket.empty() ? host + ":" + port : QFileInfo(QString::fromStdString(socket)).absoluteFilePath().toStdString();
     c.login.user = pick("user", "user", "root");
-    c.login.password = pick(passwordOption, "password", "");
+    const std::optional<std::string> fromEnvironment = environmentPassword();
+    c.login.password = !p.isSet(passwordOption) && fromEnvironment ? *fromEnvironment : pick(passwordOption, "password", "");
     c.names.main = pick("database", "name", "kelvos_demo");
     c.names.ticketing = pick("ticketing-database", "ticketing", c.names.ticketing);
     c.names.external = pick("external-database", "external", c.names.external);
@@ -67,13 +83,19 @@ int usage()
                  "  check-balances [--repair]         compare every maintained balance with the ledger\n"
                  "                                    (exit 1 when one differs; --repair corrects them)\n"
                  "  refresh-desk                      recompute the desk's fee-item dates (run it daily)\n"
+                 "  set-master-password [--password-stdin]\n"
+                 "                                    read the server list editor's new master password from\n"
+                 "                                    standard input and write it to KELVOS_HOME/kelvos.ini\n"
                  "  nav COMMAND [ID] [THIRD] [FOURTH] one Online Invoice operation with the database's settings\n"
                  "                                    (e.g. nav QueryTaxpayerRequest 12345676, nav ManageInvoiceRequest\n"
                  "                                    500001 CREATE, nav ManageAnnulmentRequest 500001,500002);\n"
                  "                                    exit 1 when the run logged an error\n"
                  "  nav-demo-export FILE              the reported invoices and the companies, for kelvos-sim --nav-demo\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
-                 "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n");
+                 "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
+                 "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
+                 "         (also the server-entry's password); database names: letters, digits, \"_\"\n"
+                 "exit codes: 0 done, 1 refused or failed, 2 bad arguments\n");
     return 2;
 }
 
@@ -111,13 +133,52 @@ int serverEntry(const QCommandLineParser &p)
         return usage();
     if (p.isSet("exists"))
         return admin::hasServerEntry(name) ? 0 : 1;
+    const std::string password = p.isSet("password") ? p.value("password").toStdString()
+                                                     : environmentPassword().value_or(std::string());
     const std::string error = admin::writeServerEntry({name, p.value("server").toStdString(),
                                                        p.value("database").toStdString(),
-                                                       p.value("user").toStdString(),
-                                                       p.value("password").toStdString()});
+                                                       p.value("user").toStdString(), password});
     if (!error.empty())
         return fail(error);
     std::printf("Szerver bejegyzés kész: %s\n", name.c_str());
+    return 0;
+}
+
+// One line of standard input; typed at a terminal it is not echoed.
+std::optional<std::string> readSecretLine(const char *prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fprintf(stderr, "%s", prompt);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return read ? std::optional(line) : std::nullopt;
+}
+
+// set-master-password: the server list editor's master password, from standard input into kelvos.ini.
+int setMasterPassword()
+{
+    const std::optional<std::string> password = readSecretLine("Új mesterjelszó: ");
+    if (!password || password->empty()) {
+        std::fprintf(stderr, "Nincs megadva jelszó a szabványos bemeneten; a mesterjelszó nem változott.\n");
+        return 2;
+    }
+    setServerListMasterPassword(QString::fromStdString(*password));
+    if (serverListMasterPassword().toStdString() != *password)
+        return fail("Nem sikerült kiírni a mesterjelszót ide: " + iniPath().toStdString());
+    std::printf("A szerver lista mesterjelszava beállítva: %s\n", qPrintable(iniPath()));
     return 0;
 }
 
@@ -271,7 +332,7 @@ int main(int argc, char **argv)
                           "external-database", "subscribers", "seed", "login", "full-name", "machine", "rights",
                           "db-password", "name", "server"})
         p.addOption(QCommandLineOption(o, o, "value"));
-    for (const char *flag : {"force", "admin", "password-changed", "exists", "repair"})
+    for (const char *flag : {"force", "admin", "password-changed", "exists", "password-stdin", "repair"})
         p.addOption(QCommandLineOption(flag));
     p.addHelpOption();
     p.process(app);
@@ -283,6 +344,8 @@ int main(int argc, char **argv)
         return addUser(p);
     if (command == "server-entry")
         return serverEntry(p);
+    if (command == "set-master-password")
+        return setMasterPassword();
     const Connect c = connectOptions(p);
     if (command == "nav")
         return navCommand(args, c);
@@ -294,6 +357,10 @@ int main(int argc, char **argv)
         return navDemoExport(args, c);
 
     if (command == "init-db") {
+        if (const std::string problem = admin::databaseNameProblem(c.names); !problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 2;
+        }
         const std::string error = admin::initDb(c.login, c.names, p.isSet("force"));
         if (!error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());

@@ -175,7 +175,7 @@ void SZERVER_DEL(QDialog &win)
 
 bool masterPasswordGiven()
 {
-    const QString master = installSetting(QStringLiteral("serverlist/master_password"), QStringLiteral("szerverlista"));
+    const QString master = serverListMasterPassword();
     const std::optional<QString> typed =
         ui::INPUTBOX(QStringLiteral("Kérem a jelszót:"), QStringLiteral("Jelszó kontroll"), QString(), true);
     if (typed && !master.isEmpty() && *typed == master)
@@ -184,7 +184,19 @@ bool masterPasswordGiven()
     return false;
 }
 
+const QString kMasterPasswordKey = QStringLiteral("serverlist/master_password");
+
 }  // namespace
+
+QString serverListMasterPassword()
+{
+    return installSetting(kMasterPasswordKey, QStringLiteral("szerverlista"));
+}
+
+void setServerListMasterPassword(const QString &password)
+{
+    setInstallSetting(kMasterPasswordKey, password);
+}
 
 void SZERVEREK()
 {
