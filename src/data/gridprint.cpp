@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QTableWidget>
@@ -55,6 +56,17 @@ std::vector<double> columnStarts(const QStringList &headers, const office::Table
     return starts;
 }
 
+// A grid to print or export: none when it has no rows, which is said.
+const QTableWidget *gridWithRows(QWidget *window, const QString &grid)
+{
+    const QTableWidget *table = findGrid(window, grid);
+    if (table && table->rowCount() == 0) {
+        ui::MSGBOX(kNoData, QStringLiteral("Üzenet"));
+        return nullptr;
+    }
+    return table;
+}
+
 QString exportFolder()
 {
     const QString folder = homePath("Export");
@@ -63,6 +75,19 @@ QString exportFolder()
 }
 
 }  // namespace
+
+void announceWrittenFile(const QString &path)
+{
+    ui::MSGBOX(QStringLiteral("A fájl elkészült: ") + QDir::toNativeSeparators(path), QStringLiteral("Üzenet"));
+}
+
+void announcePrint(const print::PrintResult &result)
+{
+    if (!result.ok)
+        ui::MSGBOX(result.error, QStringLiteral("Hiba"), ui::Icon::Error);
+    else if (!result.pdfPath.isEmpty())
+        announceWrittenFile(result.pdfPath);
+}
 
 PrinterChoice NYOMTATOVAL()
 {
@@ -168,7 +193,7 @@ print::Document gridPrintDocument(const QString &title, const QStringList &heade
 
 QString GRID_NYOMTAT(const QString &title, QWidget *window, const QString &grid)
 {
-    const QTableWidget *table = findGrid(window, grid);
+    const QTableWidget *table = gridWithRows(window, grid);
     if (!table)
         return {};
     const QString printer = choosePrinter();
@@ -176,14 +201,13 @@ QString GRID_NYOMTAT(const QString &title, QWidget *window, const QString &grid)
         return {};
     const print::Document doc = gridPrintDocument(title, gridHeaders(*table), gridCells(*table));
     const print::PrintResult result = print::printDocument(doc, printer);
-    if (!result.ok)
-        ui::MSGBOX(result.error, QStringLiteral("Hiba"), ui::Icon::Error);
+    announcePrint(result);
     return result.pdfPath;
 }
 
 QString GRID_TOEXCEL(QWidget *window, const QString &grid, const QString &title)
 {
-    const QTableWidget *table = findGrid(window, grid);
+    const QTableWidget *table = gridWithRows(window, grid);
     if (!table)
         return {};
     const QString path = print::uniqueFilePath(exportFolder(), title.isEmpty() ? grid : title, QStringLiteral(".xlsx"));
@@ -196,12 +220,13 @@ QString GRID_TOEXCEL(QWidget *window, const QString &grid, const QString &title)
     }
     if (!office::openDocument(path))
         ui::MSGBOX(QStringLiteral("A táblázat nem nyitható meg: ") + path, QStringLiteral("Hiba"), ui::Icon::Error);
+    announceWrittenFile(path);
     return path;
 }
 
 QString GRID_TOOPENOFFICE(QWidget *window, const QString &grid)
 {
-    const QTableWidget *table = findGrid(window, grid);
+    const QTableWidget *table = gridWithRows(window, grid);
     if (!table || !ui::QUESTION(QStringLiteral("Indulhat az exportálás?")))
         return {};
     const QString path = print::uniqueFilePath(exportFolder(), grid, QStringLiteral(".xlsx"));
@@ -215,6 +240,7 @@ QString GRID_TOOPENOFFICE(QWidget *window, const QString &grid)
     }
     if (!office::openDocument(path))
         ui::MSGBOX(QStringLiteral("OpenOffice Calc nincs telepítve"), QStringLiteral("Hiba"), ui::Icon::Error);
+    announceWrittenFile(path);
     return path;
 }
 

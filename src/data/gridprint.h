@@ -4,6 +4,7 @@
 
 #include "platform/office.h"
 #include "platform/print.h"
+#include "platform/print_printers.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,12 +33,20 @@ QString choosePrinter();
 
 // Asks for a printer and prints the grid `grid` of `window` with the title.
 // Returns the PDF file's path when printed on the PDF pseudo-printer.
+// A grid without rows is not printed or exported: kNoData is shown instead.
 QString GRID_NYOMTAT(const QString &title, QWidget *window, const QString &grid);
 
 // Writes every cell of the grid into a spreadsheet in the "Export" folder and
 // opens it. Both return the file's path ("" when nothing was written).
 QString GRID_TOEXCEL(QWidget *window, const QString &grid, const QString &title);
 QString GRID_TOOPENOFFICE(QWidget *window, const QString &grid);
+
+// The messages around files written at the user's request: the file's path
+// once it is written, and a list without rows, for which nothing is written.
+inline const QString kNoData = QStringLiteral("Nincs a feltételeknek megfelelő adat.");
+void announceWrittenFile(const QString &path);
+// After a print: its error, or the PDF file that the PDF pseudo-printer wrote.
+void announcePrint(const print::PrintResult &result);
 
 // Every cell of a grid as text, row by row, and the column titles.
 office::Table gridCells(const QTableWidget &grid);

@@ -23,9 +23,9 @@ namespace kelvos {
 namespace {
 
 const std::vector<GridColumn> kRecipeColumns = {{"Id", 50, Shown::Number},  {"Név", 220},
-                                                {"Ft", 90, Shown::Number},  {"Akciós", 60, Shown::Number},
+                                                {"Ft", 90, Shown::Money},   {"Akciós", 60, Shown::Number},
                                                 {"Duo", 60, Shown::Number}, {"Trio", 60, Shown::Number}};
-const std::vector<GridColumn> kProductColumns = {{"Id", 50, Shown::Number}, {"Név", 220}, {"Ft", 90, Shown::Number}};
+const std::vector<GridColumn> kProductColumns = {{"Id", 50, Shown::Number}, {"Név", 220}, {"Ft", 90, Shown::Money}};
 constexpr int kFirstDiscount = 3;
 
 // A discount: a whole number of up to 6 digits.
@@ -71,7 +71,7 @@ void GRIDFILL_RECEPT(QTableWidget *recipe, const std::string &productId)
         Row row = r.GETROW(n);
         QStringList cells;
         for (int c = 1; c <= 6; ++c)
-            cells << cellOf(row.FIELDGET(c), Shown::Number);
+            cells << cellOf(row.FIELDGET(c), kRecipeColumns[size_t(c - 1)].shown);
         addRecipeRow(recipe, cells);
     }
 }
@@ -86,7 +86,7 @@ void GRIDFILL_CIKKEK(QTableWidget *products, const QString &filter)
     for (long n = 1; n <= r.LASTREC(); ++n) {
         Row row = r.GETROW(n);
         addGridRow(products, {cellOf(row.FIELDGET(1), Shown::Number), cellOf(row.FIELDGET(2), Shown::Text),
-                              cellOf(row.FIELDGET(3), Shown::Number)},
+                              cellOf(row.FIELDGET(3), Shown::Money)},
                    kProductColumns);
     }
 }
@@ -182,9 +182,7 @@ void ONCLICK_NYOMTAT_RECEPT(const QString &productName, const QTableWidget *reci
     const QString printer = choosePrinter();
     if (printer.isEmpty())
         return;
-    const print::PrintResult result = print::printDocument(RECEPT_DOCUMENT(productName, recipe), printer, true);
-    if (!result.ok)
-        ui::MSGBOX(result.error, QStringLiteral("Hiba"), ui::Icon::Error);
+    announcePrint(print::printDocument(RECEPT_DOCUMENT(productName, recipe), printer, true));
 }
 
 }  // namespace

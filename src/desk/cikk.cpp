@@ -91,11 +91,15 @@ QString groupName(const Value &group)
     return at >= 1 && at <= G.CIKKCSOP.size() ? G.CIKKCSOP[at - 1] : G.CIKKCSOP.value(0);
 }
 
+constexpr int kPriceColumn = 7;  // "B Ft"
+
 QStringList productCells(Row &row)
 {
     QStringList cells;
-    for (int c = 1; c <= 14; ++c)
-        cells << (c == 2 ? groupName(row.FIELDGET(c)) : cellOf(row.FIELDGET(c), Shown::Text));
+    for (int c = 1; c <= 14; ++c) {
+        const Value value = row.FIELDGET(c);
+        cells << (c == 2 ? groupName(value) : cellOf(value, c == kPriceColumn ? Shown::Money : Shown::Text));
+    }
     return cells;
 }
 
@@ -181,14 +185,14 @@ void CIKK_FORM(Register &reg, int row)
     }
     chainEnter({group, name, itj, vat, unit, amount, status, extPackage, successor, niceName, comment, channels, months,
                 nav},
-               {itj});
+               {name, itj});
+    formRequire(form, name);
+    formRequire(form, itj, "Adjon meg ITJ/Szj számot!");
 
     bool saved = false;
     QObject::connect(formButton(form, "Bt_Ok", "Ok"), &QPushButton::clicked, &window, [&] {
-        if (itj->text().trimmed().isEmpty()) {
-            refuse("Adjon meg ITJ/Szj számot!", itj);
+        if (!formFilled(form))
             return;
-        }
         const double channelPackage = typedNumber(channels->text());
         const ColumnValues pairs = {
             {"Csoport", group->currentIndex() + 1},
@@ -293,7 +297,7 @@ QStringList CIKK(const QString &groupCode)
     reg.table = "products";
     reg.columns = {{"Id", 60, Shown::Number},      {"Csoport", 100},       {"Név", 250},
                    {"Itj", 100},                   {"Áfa", 60, Shown::Number}, {"Me", 50},
-                   {"B Ft", 80, Shown::Number},    {"Status", 55, Shown::Number}, {"Darab", 55, Shown::Number},
+                   {"B Ft", 80, Shown::Money},     {"Status", 55, Shown::Number}, {"Darab", 55, Shown::Number},
                    {"Utód ID", 55},                {"Szép neve", 150},     {"Megjegyzés", 150},
                    {"Ch.pk.id", 80, Shown::Number}, {"NavTipus", 80}};
     reg.searchCaption = "Keresés: ";

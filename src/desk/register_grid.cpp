@@ -1,5 +1,6 @@
 #include "desk/register_grid.h"
 
+#include "data/money.h"
 #include "data/sqlfunc.h"
 
 #include <QHeaderView>
@@ -28,7 +29,7 @@ QString cellOf(const Value &value, Shown shown)
         return QString::fromStdString(value.isText() ? UTF8(value.str()) : AUTOCONVERT(value));
     switch (shown) {
     case Shown::Field11: return QString::fromStdString(NUMTEXT(value.num())).rightJustified(11);
-    case Shown::Picture: return QString::fromStdString(PICTURE(value.num(), "999 999 999"));
+    case Shown::Money: return moneyText(value.num());
     case Shown::Text:
     case Shown::Number: break;
     }

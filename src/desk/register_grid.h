@@ -19,7 +19,7 @@ enum class Shown {
     Text,     // text trimmed, numbers as trimmed decimal text, left-aligned
     Number,   // numbers as trimmed decimal text, right-aligned
     Field11,  // numbers right-aligned in a field of 11 characters
-    Picture,  // numbers through the thousands picture "999 999 999"
+    Money,    // amounts in whole forints, thousands separated ("-105 313"), right-aligned
 };
 
 struct GridColumn {

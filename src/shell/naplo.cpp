@@ -120,14 +120,18 @@ void ONCLICK_START(QDialog &win)
     const QDate to = dateOf(win.findChild<QDateEdit *>("Date_Meddig"));
     const QString user = win.findChild<QComboBox *>("Combo_Felhasznalo")->currentText();
     auto *progress = win.findChild<QProgressBar *>("ProgressBar");
-    const print::Document doc = NAPLOLISTA(from, to, user, [progress](int done, int total) {
+    int events = 0;
+    const print::Document doc = NAPLOLISTA(from, to, user, [progress, &events](int done, int total) {
+        events = total;
         progress->setMaximum(qMax(total, 1));
         progress->setValue(done);
     });
+    if (events == 0) {  // nothing to print: the window stays for other dates
+        ui::MSGBOX(kNoData, QStringLiteral("Üzenet"));
+        return;
+    }
     const QString printer = win.findChild<QComboBox *>("Nyomtato")->currentText();
-    const print::PrintResult result = print::printDocument(doc, printer);
-    if (!result.ok)
-        ui::MSGBOX(result.error, QStringLiteral("Hiba"), ui::Icon::Error);
+    announcePrint(print::printDocument(doc, printer));
     win.accept();
 }
 

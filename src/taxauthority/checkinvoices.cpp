@@ -5,6 +5,7 @@
 
 #include "data/bproci.h"
 #include "data/globals.h"
+#include "data/money.h"
 #include "data/sqlfunc.h"
 #include "platform/ui.h"
 #include "shell/windowcolours.h"
@@ -84,8 +85,8 @@ QStringList cells(const Row &row)
             text(row, "storno"),     text(row, "nev"),          text(row, "irsz"),
             text(row, "varos"),      address,                   text(row, "adoszam"),
             text(row, "jel"),        text(row, "tipus"),        text(row, "keszites_mod"),
-            text(row, "db"),         QString::fromStdString(NUMTEXT(std::round(row.num("netto")))),
-            QString::fromStdString(NUMTEXT(std::round(row.num("brutto")))),
+            text(row, "db"),         moneyText(row.num("netto")),
+            moneyText(row.num("brutto")),
             text(row, "finished"),   text(row, "madetype"),     text(row, "nyomtatva"),
             text(row, "create_user"), QString::fromStdString(created.trimmed()),
             text(row, "TrId"),       text(row, "error")};
@@ -381,7 +382,7 @@ void buildWindow(Browser &b, QDialog &w)
                        "Label_13");
     layout->addWidget(hint);
     auto *buttons = new QHBoxLayout;
-    QPushButton *again = button(w, "Button_2", QStringLiteral("Kijelölt számla újból lekérésrdezése"));
+    QPushButton *again = button(w, "Button_2", QStringLiteral("Kijelölt számla újból lekérdezése"));
     QPushButton *all = button(w, "Button_3", QStringLiteral("Összes nem lekérdezett számla lekérdezése"));
     QPushButton *close = button(w, "Button_1", QStringLiteral("Bezár"));
     buttons->addWidget(again);

@@ -118,6 +118,7 @@ TEST(GridPrint, SixtyRowsPrintOnTwoPagesWithTheLayout)
     const QString pdf = GRID_NYOMTAT(QStringLiteral("Előfizetők"), &w.window, QStringLiteral("Grid1"));
     print::setPdfFolder(QString());
     ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(scripted().messages, QStringList{"A fájl elkészült: " + pdf});
     EXPECT_EQ(kelvos::test::pdfPages(pdf), 2);
     const QString text = kelvos::test::pdfText(pdf);
     for (const char *expected : {"Kelvos-teszt", "1. Oldal", "2. Oldal", "Előfizetők", "Név", "Megjegyzés"})
@@ -173,7 +174,7 @@ TEST_F(GridExport, ToExcelWritesEveryCellAndOpensTheFile)
     EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="B2"[^>]*><v>-3.5</v>)")));
     EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="C1" t="s")")));
     EXPECT_EQ(sheet.count("<col "), 3);
-    EXPECT_TRUE(scripted().messages.isEmpty());
+    EXPECT_EQ(scripted().messages, QStringList{"A fájl elkészült: " + path});
 }
 
 TEST_F(GridExport, ToOpenOfficeAsksAndWritesText)
@@ -217,5 +218,22 @@ TEST_F(GridExport, FailuresAreShown)
     scripted().answers = {true};
     const QString path = GRID_TOOPENOFFICE(&w.window, "Grid1");
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(scripted().messages.last(), "OpenOffice Calc nincs telepítve");
+    EXPECT_EQ(scripted().messages.mid(2),
+              QStringList({"OpenOffice Calc nincs telepítve", "A fájl elkészült: " + path}));
+}
+
+TEST_F(GridExport, AGridWithoutRowsIsNeitherPrintedNorExported)
+{
+    QTemporaryDir pdfs;
+    print::setPdfFolder(pdfs.path());
+    const qsizetype exported = QDir(homePath("Export")).entryList(QDir::Files).size();
+    GridWindow w({"Név", "Összeg"}, {});
+    EXPECT_TRUE(GRID_NYOMTAT("Lista", &w.window, "Grid1").isEmpty());  // no printer is asked for
+    EXPECT_TRUE(GRID_TOEXCEL(&w.window, "Grid1", "Lista").isEmpty());
+    EXPECT_TRUE(GRID_TOOPENOFFICE(&w.window, "Grid1").isEmpty());  // nor whether to start
+    print::setPdfFolder(QString());
+    EXPECT_EQ(scripted().messages, QStringList(3, "Nincs a feltételeknek megfelelő adat."));
+    EXPECT_TRUE(QDir(pdfs.path()).isEmpty());
+    EXPECT_EQ(QDir(homePath("Export")).entryList(QDir::Files).size(), exported);
+    EXPECT_TRUE(g_opened.isEmpty());
 }

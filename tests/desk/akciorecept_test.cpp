@@ -177,6 +177,7 @@ TEST_F(Recipes, PrintsTheRecipePageByPage)
     const QStringList pdfs = QDir(folder.path()).entryList({"Recept*.pdf"});
     ASSERT_EQ(pdfs.size(), 1);
     const QString pdf = folder.filePath(pdfs.first());
+    EXPECT_TRUE(scripted().messages.contains("A fájl elkészült: " + pdf));
     EXPECT_EQ(pdfPages(pdf), 2);  // 44 lines fit from 40 mm to 260 mm
     const QString all = pdfText(pdf);
     for (const char *expected : {"RECEPT", "Duo akció", "1. Oldal", "2. Oldal", "Alapcsomagok"})

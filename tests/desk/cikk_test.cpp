@@ -50,6 +50,7 @@ TEST_F(Products, GroupCodeOverridesTheRememberedGroup)
         EXPECT_TRUE(control<QCheckBox>(win, "checkBox_Status")->isChecked());
         EXPECT_EQ(column(g, 2), QStringList({"100% akció", "Duo akció"}));  // active group 8 only
         EXPECT_EQ(column(g, 1), QStringList({"Akciós csomag", "Akciós csomag"}));
+        EXPECT_EQ(column(g, 6), QStringList({"1 000", "7 000"}));  // "B Ft": prices as money
         EXPECT_EQ(g->item(1, 8)->text(), "1");  // Darab: fee items of the product
         EXPECT_EQ(g->currentRow(), 0);
         control<QCheckBox>(win, "checkBox_Status")->setChecked(false);

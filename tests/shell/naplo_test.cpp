@@ -149,6 +149,7 @@ TEST_F(Events, PrintedLogOfOneUserOverADateRange)
     NAPLO();
     const QString pdf = newestPdf(pdfs.path());
     ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(scripted().messages, QStringList{"A fájl elkészült: " + pdf});
     const QString text = pdfText(pdf);
     for (const char *expected : {"Dox Kelvos 4.1", "Lap: 1", "Eseménynapló Időszak: 2024.03.01-2024.03.31", "Dátum",
                                  "Ügyfél Id", "Üzenet", "2024.03.01 08:00:00", "Bejelentkezés", "Díjtétel mentve",
@@ -160,6 +161,27 @@ TEST_F(Events, PrintedLogOfOneUserOverADateRange)
     EXPECT_TRUE(text.contains(QRegularExpression("\\s42\\s+DijMent"))) << text.toStdString();
     EXPECT_EQ(pdfPages(pdf), 1);
     print::setPdfFolder({});
+}
+
+TEST_F(Events, NoEventsInTheRangeIsSaidAndNothingPrinted)
+{
+    QTemporaryDir pdfs;
+    print::setPdfFolder(pdfs.path());
+    event("2024-03-01 08:00:00", "kati", "Login", "Bejelentkezés");
+    loggedIn("admin");
+    scripted().modals.push_back([](QDialog &w) {
+        find<QComboBox>(w, "Combo_Felhasznalo")->setCurrentText("kati");
+        find<QDateEdit>(w, "Date_Mettol")->setDate(QDate(2024, 4, 1));
+        find<QDateEdit>(w, "Date_Meddig")->setDate(QDate(2024, 4, 30));
+        find<QComboBox>(w, "Nyomtato")->setCurrentText(print::kPdfPrinter);
+        click(w, "Bt_Start");
+        EXPECT_NE(w.result(), int(QDialog::Accepted));  // open for other dates
+        return 0;
+    });
+    NAPLO();
+    print::setPdfFolder({});
+    EXPECT_EQ(scripted().messages, QStringList{"Nincs a feltételeknek megfelelő adat."});
+    EXPECT_TRUE(QDir(pdfs.path()).isEmpty());
 }
 
 TEST_F(Events, PrintedLogWithoutEventsAndOverSeveralPages)

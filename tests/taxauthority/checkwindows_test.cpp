@@ -180,8 +180,8 @@ TEST_F(StatusBrowser, OpensOnTheFirstValidationCodeWithTheWarningPicture)
         EXPECT_EQ(label(w, "labelGridItemCount"), "1 listázott tétel");
         QTableWidget *g = grid(w, "Grid");
         EXPECT_EQ(g->columnCount(), 28);
-        EXPECT_EQ(g->item(0, 19)->text(), "1000");  // net and gross rounded to whole forints
-        EXPECT_EQ(g->item(0, 20)->text(), "1271");
+        EXPECT_EQ(g->item(0, 19)->text(), "1 000");  // net and gross in whole forints, thousands apart
+        EXPECT_EQ(g->item(0, 20)->text(), "1 271");
         EXPECT_EQ(g->item(0, 2)->background().color(), QColor(160, 0, 0));
 
         // The validation details come from the stored answer of the row's transaction.
