@@ -70,7 +70,7 @@ std::string IMPORTCSVRECORD(const QString &fileName)
         ui::MSGBOX("(1) FILE NYITÁSI HIBA! File: " + fileName, "Hiba:", ui::Icon::Error);
         return {};
     }
-    ui::WAITON("TÜRELEM! Adatok legyujtése: " + fileName);
+    ui::WAITON("TÜRELEM! Adatok legyűjtése: " + fileName);
     const std::vector<std::string> lines = splitLines(file.readAll());
     ui::WAITOFF();
     if (lines.empty())

@@ -23,7 +23,7 @@ enum TaxNumberField { FieldAdoszam = 1, FieldGroupMember = 2, FieldCommunityVat 
 bool ISVALIDTAXNUMBERFORMAT(const QString &text);
 // Sets the field's colour and the save button from the field's text (after every change).
 void CHECKTAXNUMBER(int field);
-// "<- Adószám ellenorzése": the taxpayer's registered data from the tax authority.
+// "<- Adószám ellenőrzése": the taxpayer's registered data from the tax authority.
 void CHECKTAXNUMBERFROMNAV(int field);
 // Green field and "Mentés" enabled / red field and "Mentés" disabled.
 void ENABLESAVEBUTTON(int field);
@@ -31,7 +31,7 @@ void DISABLESAVEBUTTON(int field);
 
 // "Települések": a settlement for the subscriber, with its typical delivery mode.
 void SELECTCITY();
-// Sets the delivery mode and the "Jellemzo: " label to the settlement's typical mode.
+// Sets the delivery mode and the "Jellemző: " label to the settlement's typical mode.
 void SHOWSPECIFICDELIVERYMODE(long long cityId);
 
 // The composed house-number text `hsz`: "12 B/2 3/7 123".

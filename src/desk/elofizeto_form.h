@@ -32,7 +32,7 @@ struct ElofizetoForm {
               *T_Bank = nullptr, *T_Nyito = nullptr, *T_FizStatus = nullptr;
     QDateEdit *T_Szido = nullptr, *T_Szd = nullptr;
     QComboBox *Combo_BillingCycle = nullptr;
-    QLabel *jellemzo = nullptr;  // "Jellemzo: " and the settlement's typical delivery mode
+    QLabel *jellemzo = nullptr;  // "Jellemző: " and the settlement's typical delivery mode
     QPushButton *Gomb_Ment = nullptr;
 };
 

@@ -39,13 +39,13 @@ struct TaxNumberWords {
 const TaxNumberWords kTaxNumbers[] = {
     {FieldAdoszam, "Az adószám nem 13 karakter hosszú. Kérem javítsa.",
      "Hibás az adószám formátuma és/vagy tartalma!", "NAV-os adószám",
-     "A NAV adószám lekérdezés nem adott eredményt a NÉV mezoben.", 1},
+     "A NAV adószám lekérdezés nem adott eredményt a NÉV mezőben.", 1},
     {FieldGroupMember, "A csoport adószám nem 13 karakter hosszú. Kérem javítsa.",
      "Hibás a csoport adószám formátuma és/vagy tartalma!", "NAV-os csoport adószám",
-     "A NAV csoport adószám lekérdezés nem adott eredményt a NÉV mezoben.", 3},
+     "A NAV csoport adószám lekérdezés nem adott eredményt a NÉV mezőben.", 3},
     {FieldCommunityVat, "Az közösségi adószám nem 13 karakter hosszú. Kérem javítsa.",
      "Hibás a közösségi adószám formátuma és/vagy tartalma!", "NAV-os közösségi adószám",
-     "A NAV közösségi adószám lekérdezés nem adott eredményt a NÉV mezoben.", 5},
+     "A NAV közösségi adószám lekérdezés nem adott eredményt a NÉV mezőben.", 5},
 };
 
 QString trimmed(const QLineEdit *box)
@@ -89,7 +89,7 @@ bool localChecksPass(ElofizetoForm &f)
             return failWithError(QString::fromUtf8(t.badFormat)
                                      + QStringLiteral("\nFormátum példa: 12345678-1-12\n"
                                                       "Használjon mínusz jelet a szeparáláshoz!\n\n"
-                                                      "NE FELEJTSE EL ELLENORIZNI AZ ADÓSZÁMOT A NAV GOMBBAL!!!!!!!!!"),
+                                                      "NE FELEJTSE EL ELLENŐRIZNI AZ ADÓSZÁMOT A NAV GOMBBAL!!!!!!!!!"),
                                  box);
     }
     if (trimmed(f.T_Nev).isEmpty())
@@ -213,7 +213,7 @@ std::string saveSubscriber(ElofizetoForm &f)
     if (!saveRow("subs", pairs, "id= " + f.subId.toStdString()))
         return {};
     if (trimmed(f.T_Nev) != f.loadedName)
-        ui::MSGBOX(QStringLiteral("Név változás esetén, kérem ellenorizze a szolgáltatási helyhez tartozó elofizetoi "
+        ui::MSGBOX(QStringLiteral("Név változás esetén, kérem ellenőrizze a szolgáltatási helyhez tartozó előfizetői "
                                   "neve(ke)t!"),
                    QStringLiteral("Figyelmeztetés!"));
     return f.subId.toStdString();
@@ -237,11 +237,15 @@ void warnSharedAccount(const std::string &id, const QString &account)
     QStringList ids;
     for (long i = 1; i <= r.LASTREC(); ++i)
         ids << QString::fromStdString(NUMTEXT(r.GETROW(i).num("id")));
-    const QString text = QStringLiteral("Ellenorzés: Ügyfél mentéskor. Az elofizeto bankszámlaszámával megegyezo "
-                                        "számlaszámok a következo ügyfeleknél fordulnak elo: ")
-                         + ids.join(QStringLiteral(", ")) + QStringLiteral(". Kérem ellenorizze, hogy így helyes-e.");
-    ESEMENYNAPLO("ElofizetoMent(fg)", text.toStdString(), id, "warning");
-    ui::MSGBOX(text);
+    // The event keeps its text as the event log has always held it; the screen spells it out.
+    const QString list = ids.join(QStringLiteral(", "));
+    const QString event = QStringLiteral("Ellenorzés: Ügyfél mentéskor. Az elofizeto bankszámlaszámával megegyezo "
+                                         "számlaszámok a következo ügyfeleknél fordulnak elo: ")
+                          + list + QStringLiteral(". Kérem ellenorizze, hogy így helyes-e.");
+    ESEMENYNAPLO("ElofizetoMent(fg)", event.toStdString(), id, "warning");
+    ui::MSGBOX(QStringLiteral("Ellenőrzés: Ügyfél mentéskor. Az előfizető bankszámlaszámával megegyező "
+                              "számlaszámok a következő ügyfeleknél fordulnak elő: ")
+               + list + QStringLiteral(". Kérem ellenőrizze, hogy így helyes-e."));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ void pickFromList(QLineEdit *box, const QStringList &list)
 QPushButton *taxCheckButton(QDialog &window, int field)
 {
     QPushButton *button = makeButton(&window, QStringLiteral("Bt_AdoszEll%1").arg(field),
-                                     QStringLiteral("<- Adószám ellenorzése"));
+                                     QStringLiteral("<- Adószám ellenőrzése"));
     QObject::connect(button, &QPushButton::clicked, &window, [field] { CHECKTAXNUMBERFROMNAV(field); });
     return button;
 }
@@ -128,9 +128,9 @@ void buildFields(ElofizetoForm &f, QDialog &w, QGridLayout *grid)
     g.next();
     f.T_Ep = g.line("Épület", "T_Ep", 5);
     f.T_Szido = makeDateBox(w, "T_Szido");
-    g.place("Születési ido", f.T_Szido, 1);
+    g.place("Születési idő", f.T_Szido, 1);
     g.next();
-    f.T_Lh = g.line("Lépcsoház", "T_Lh", 4);
+    f.T_Lh = g.line("Lépcsőház", "T_Lh", 4);
     f.T_Szig = g.line("Szem.ig. száma", "T_Szig", 15, 1);
     g.next();
     f.T_Sz = g.line("Szint", "T_Sz", 3);
@@ -162,7 +162,7 @@ void buildFields(ElofizetoForm &f, QDialog &w, QGridLayout *grid)
     f.T_Email = g.line("Email cím", "T_Email", 100, 1);
     g.next();
     f.T_Szd = makeDateBox(w, "T_Szd");
-    g.place("Szerzodéskötés", f.T_Szd, 0);
+    g.place("Szerződéskötés", f.T_Szd, 0);
     f.T_FizStatus = g.line("Fiz.Státusz (1..5):", "T_FizStatus", 10, 1);
     g.next();
     f.Combo_BillingCycle = new QComboBox(&w);
@@ -219,7 +219,7 @@ void buildButtons(ElofizetoForm &f, QDialog &w, QVBoxLayout *column)
 void buildWindow(ElofizetoForm &f, QDialog &w)
 {
     w.setObjectName("WElofiz");
-    w.setWindowTitle(QStringLiteral("Elofizetok"));
+    w.setWindowTitle(QStringLiteral("Előfizetők"));
     auto *outer = new QVBoxLayout(&w);
     auto *body = new QHBoxLayout;
     auto *grid = new QGridLayout;
@@ -237,7 +237,7 @@ void buildWindow(ElofizetoForm &f, QDialog &w)
     outer->addLayout(links);
     outer->addWidget(note(w, "Ha KTV nélküli Internetet kér, kérem ne felejtse el a körlevélmódoknál beállítani a "
                              "'KtvNelkuli'-re!", "rgb(255,0,0)"));
-    outer->addWidget(note(w, "Ha több szolgáltatási helye van, akkor Egyeb-re állítsa be!!! Ez a huségnyomtatásnál "
+    outer->addWidget(note(w, "Ha több szolgáltatási helye van, akkor Egyeb-re állítsa be!!! Ez a hűségnyomtatásnál "
                              "fontos!!!", "rgb(0,128,0)"));
     auto *status = new QLabel(QStringLiteral("     ") + (f.isNew ? QStringLiteral("Új felvitel") : QStringLiteral("Módosítás")),
                               &w);
@@ -311,7 +311,7 @@ bool loadSubscriber(ElofizetoForm &f)
     setText(f.T_FizStatus, row, "fiz_status");
     const QString cycle = QString::fromStdString(row.text("billing_cycle"));
     f.Combo_BillingCycle->setCurrentIndex(cycle.isEmpty() ? 0 : ZS_ASCAN(G.BILLINGCYCLE, cycle) - 1);
-    f.jellemzo->setText(QStringLiteral("Jellemzo: ") + QString::fromStdString(row.text("Delivery")));
+    f.jellemzo->setText(QStringLiteral("Jellemző: ") + QString::fromStdString(row.text("Delivery")));
     f.loadedName = f.T_Nev->text().trimmed();
     f.loadedTipus = f.T_Tipus->text().trimmed();
     f.loadedAdoszam = f.T_Adosz->text().trimmed();
@@ -434,7 +434,7 @@ void SHOWSPECIFICDELIVERYMODE(long long cityId)
     const QString delivery = QString::fromStdString(
         SQL("SELECT delivery FROM cities WHERE id=" + std::to_string(cityId)).GETROW(1).text("delivery"));
     f->T_kezbesites->setText(delivery);
-    f->jellemzo->setText(QStringLiteral("Jellemzo: ") + delivery);
+    f->jellemzo->setText(QStringLiteral("Jellemző: ") + delivery);
 }
 
 }  // namespace kelvos

@@ -218,7 +218,7 @@ void LEVELSZERZONEK()
 
 void IPCIM()
 {
-    ui::MSGBOX("IP cim: " + QString::fromStdString(ownIpAddress()));
+    ui::MSGBOX("IP cím: " + QString::fromStdString(ownIpAddress()));
 }
 
 void SZABADHELY()

@@ -61,7 +61,7 @@ void INFOCEGADATOK()
 
     auto *grid = new QTableWidget(0, 4, &win);
     grid->setObjectName("Grid_InfoCegadatok");
-    grid->setHorizontalHeaderLabels({"id", "Leírás", "Érték", "Azonositó"});
+    grid->setHorizontalHeaderLabels({"id", "Leírás", "Érték", "Azonosító"});
     const int widths[] = {5, 400, 430, 5};
     for (int c = 0; c < 4; ++c)
         grid->setColumnWidth(c, widths[c]);

@@ -48,7 +48,7 @@ std::vector<MenuEntry> makeTable()
         sep(),
         item("PDF számla igénylések", "BRW_PDFINVOICEREQUESTS", nullptr),
         sep(),
-        item("Kézbesítesi módok szamossága", "KEZBESITESIMODOKSZAMOSSAGA", KEZBESITESIMODOKSZAMOSSAGA, Gate::Right1),
+        item("Kézbesítési módok számossága", "KEZBESITESIMODOKSZAMOSSAGA", KEZBESITESIMODOKSZAMOSSAGA, Gate::Right1),
         item("Csoportos számla készítés", "CSOPSZLAKESZ", nullptr, Gate::Right1),
         sep(),
         item("Számlák NAV-os állapota", "CHECKINVOICESFROMNAV", [] { CHECKINVOICESFROMNAV(); }, Gate::Right1),
@@ -63,21 +63,21 @@ std::vector<MenuEntry> makeTable()
         item("Boxok, kártyák típusa", "BOX", [] { BOX(); }),
         item("Digitális eszközök", "DIGITS", [] { DIGITS(QString(), QString()); }),
         sep(),
-        item("Adóság kezelés", "RECUP_INIT", nullptr),
+        item("Adósság kezelés", "RECUP_INIT", nullptr),
 
         popup("&RIPORTOK"),
         item("Számlák listája", "RSZLALISTA", nullptr),
         item("Ki nem nyomtatott számlák listája", "RSZLANONYOMTATVA", nullptr),
         item("Kinek nem készült számla", "RNINCSSZLA", nullptr),
-        item("Elofizetok, díjcsomagok", "RUGYFDIJCSOM", nullptr),
+        item("Előfizetők, díjcsomagok", "RUGYFDIJCSOM", nullptr),
         item("Számlák száma, csomagok szerint", "RSZLAKSZAMA", nullptr),
         item("Lejáró díjcsomagok", "RDIJLEJAR", nullptr),
         sub("Befizetések"),
         item("Befizetések (új)", "RBEFIZNEW", nullptr),
         endsub(),
         sub("Egyenleg adatok"),
-        item("Egyenleg közlo", "REGYENLEG", nullptr),            // REGYENLEG()
-        item("Részletes egyenleg közlo", "REGYENLEG", nullptr),  // REGYENLEG("R")
+        item("Egyenleg közlő", "REGYENLEG", nullptr),            // REGYENLEG()
+        item("Részletes egyenleg közlő", "REGYENLEG", nullptr),  // REGYENLEG("R")
         endsub(),
         item("Felszólítás", "RFELSZ", nullptr),
         sub("Fogyasztási statisztikák"),
@@ -91,7 +91,7 @@ std::vector<MenuEntry> makeTable()
         item("Adott szolgáltatást kik vesznek igénybe", "RSZOLGVAL", nullptr),
         endsub(),
         item("Postai feladójegyzék...", "REP_POSTAIFELADOJEGYZEK", nullptr),
-        item("Díjtétel összesíto (db,ár)", "REP_DIJTETELOSSZESITO", nullptr),
+        item("Díjtétel összesítő (db,ár)", "REP_DIJTETELOSSZESITO", nullptr),
         item("RtlMost+ havi jelentés táblázatba", "WIN_RTLMOSTREPORT", nullptr),
 
         popup("&BANKI KAPCSOLATOK"),
@@ -101,15 +101,15 @@ std::vector<MenuEntry> makeTable()
         item("Névjegy", "KESZITETTE", KESZITETTE),
         item("Cégadatok (info)", "INFOCEGADATOK", INFOCEGADATOK),
         item("Kézikönyv [F1]", "HELP", HELP),
-        item("Levél a szerzonek...", "LEVELSZERZONEK", LEVELSZERZONEK),
+        item("Levél a szerzőnek...", "LEVELSZERZONEK", LEVELSZERZONEK),
         item("Ip cím", "IPCIM", IPCIM),
         item("Szabad hely", "SZABADHELY", SZABADHELY),
-        item("Greenwich-i ido", "GREENWICHIDO", GREENWICHIDO),
+        item("Greenwich-i idő", "GREENWICHIDO", GREENWICHIDO),
         item("WorkGroup és a számítógép neve", "WORKGROUPGEPNEV", WORKGROUPGEPNEV),
         item("Esemény (alert)", "WINEVENTSALERT", WINEVENTSALERT),
 
-        popup("Adóhatósági ellenorzési adatszolgáltatás"),
-        item("Adóhatósági ellenorzési adatszolgáltatás", "NAVNEW", nullptr),
+        popup("Adóhatósági ellenőrzési adatszolgáltatás"),
+        item("Adóhatósági ellenőrzési adatszolgáltatás", "NAVNEW", nullptr),
 
         popup("&ADMIN"),
         item("Felhasználók", "USERS", USERS, Gate::Admin),

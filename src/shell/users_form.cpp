@@ -142,7 +142,7 @@ bool USERFORM(const QString &id, const QString &expiredMark)
 
     const bool expired = !id.isEmpty() && expiredMark.trimmed() == "X";
     auto *expiredNote = new QLabel(
-        QStringLiteral("Több mint 100 napja lépett be! A 'Beléphet...' gombbal megujíthatja az engedélyét!"), &win);
+        QStringLiteral("Több mint 100 napja lépett be! A 'Beléphet...' gombbal megújíthatja az engedélyét!"), &win);
     expiredNote->setObjectName("Label_Lejart");
     expiredNote->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     expiredNote->setVisible(expired);

@@ -223,7 +223,7 @@ TEST(TextFiles, LastRecordOfACsvFile)
     const QString path = QDir(homeDir()).filePath("bank.csv");
     writeFile(path, "fej;lec\r\n\"Kiss\";'12';IDS10001238\r\nO'Brien;\"5\"\r\n\x1a szemet");
     EXPECT_EQ(IMPORTCSVRECORD(path), "O#Brien;#5#");
-    EXPECT_TRUE(scripted().log.contains("wait:TÜRELEM! Adatok legyujtése: " + path));
+    EXPECT_TRUE(scripted().log.contains("wait:TÜRELEM! Adatok legyűjtése: " + path));
 
     writeFile(path, "\"csak\";fejlec\n");
     EXPECT_EQ(IMPORTCSVRECORD(path), "\"csak\";fejlec");

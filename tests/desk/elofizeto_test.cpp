@@ -108,7 +108,7 @@ protected:
 TEST_F(Elofizeto, NewCompanyWithACheckedTaxNumberIsSavedAndFoundOnTheDesk)
 {
     editor("Bt_UjElofizeto", [this](QDialog &w) {
-        EXPECT_EQ(w.windowTitle(), "Elofizetok");
+        EXPECT_EQ(w.windowTitle(), "Előfizetők");
         EXPECT_EQ(control<QLabel>(w, "StatusBar")->text(), "     Új felvitel");
         EXPECT_EQ(box(w, "T_Tipus")->text(), "MAGÁNSZEMÉLY");  // the lists' first values
         EXPECT_EQ(box(w, "T_Fizmod")->text(), "CSEKK");
@@ -124,7 +124,7 @@ TEST_F(Elofizeto, NewCompanyWithACheckedTaxNumberIsSavedAndFoundOnTheDesk)
         EXPECT_EQ(box(w, "T_Utca")->text(), "Király utca");
         // The settlement brings its typical delivery mode over the one chosen before.
         EXPECT_EQ(box(w, "T_kezbesites")->text(), "Posta");
-        EXPECT_EQ(control<QLabel>(w, "Label_Jellemzo")->text(), "Jellemzo: Posta");
+        EXPECT_EQ(control<QLabel>(w, "Label_Jellemzo")->text(), "Jellemző: Posta");
         box(w, "T_Ep")->setText("B");
         box(w, "T_Lh")->setText("2");
         box(w, "T_Sz")->setText("3");
@@ -219,7 +219,7 @@ TEST_F(Elofizeto, EveryLocalCheckComesBeforeTheTaxpayerQuery)
          "Az adószám nem 13 karakter hosszú. Kérem javítsa."},
         {"slashes from older data", "24681353/2/02", [](QDialog &) {},
          "Hibás az adószám formátuma és/vagy tartalma!\nFormátum példa: 12345678-1-12\nHasználjon mínusz jelet a "
-         "szeparáláshoz!\n\nNE FELEJTSE EL ELLENORIZNI AZ ADÓSZÁMOT A NAV GOMBBAL!!!!!!!!!"},
+         "szeparáláshoz!\n\nNE FELEJTSE EL ELLENŐRIZNI AZ ADÓSZÁMOT A NAV GOMBBAL!!!!!!!!!"},
         {"name", "24681353-2-02", [](QDialog &w) { box(w, "T_Nev")->setText("  "); }, "Töltsd ki a nevet!"},
         {"settlement", "24681353-2-02", [](QDialog &w) { setPickedId(box(w, "T_Varos"), 0); }, "Válassz települést!"},
         {"street", "24681353-2-02", [](QDialog &w) { setPickedId(box(w, "T_Utca"), 0); }, "Válassz utcát!"},
@@ -303,10 +303,10 @@ TEST_F(Elofizeto, AuthorityProblemsAreLoggedAndSavingGoesOn)
         click(w, "Gomb_Ment");
     });
     ASSERT_EQ(scripted().messages.size(), 3);
-    EXPECT_EQ(scripted().messages[1], "A NAV csoport adószám lekérdezés nem adott eredményt a NÉV mezoben.\n"
+    EXPECT_EQ(scripted().messages[1], "A NAV csoport adószám lekérdezés nem adott eredményt a NÉV mezőben.\n"
                                       "Az adószám vagy nem létezik vagy hibás!\nÜgyféladatok mentése megtörtént!");
-    EXPECT_EQ(scripted().messages[2], "Név változás esetén, kérem ellenorizze a szolgáltatási helyhez tartozó "
-                                      "elofizetoi neve(ke)t!");
+    EXPECT_EQ(scripted().messages[2], "Név változás esetén, kérem ellenőrizze a szolgáltatási helyhez tartozó "
+                                      "előfizetői neve(ke)t!");
     EXPECT_EQ(text("SELECT concat(name, '|', groupMemberTaxNumber) FROM subs WHERE id=" + sid),
               "Új Név Kft.|99999999-4-02");
     QStringList logged = events("PartMent");
@@ -347,15 +347,19 @@ TEST_F(Elofizeto, EditingLoadsTheRowAndReportsSharedAccounts)
         EXPECT_EQ(box(w, "T_Varos")->text(), "7621 Pécs");
         EXPECT_EQ(box(w, "T_Utca")->text(), "Király utca");
         EXPECT_EQ(control<QComboBox>(w, "Combo_BillingCycle")->currentText(), "Kézi");
-        EXPECT_EQ(control<QLabel>(w, "Label_Jellemzo")->text(), "Jellemzo: Posta");
+        EXPECT_EQ(control<QLabel>(w, "Label_Jellemzo")->text(), "Jellemző: Posta");
         box(w, "T_Bankszla")->setText(QString::fromStdString(account));
         click(w, "Gomb_Ment");
     });
-    const QString report = QString("Ellenorzés: Ügyfél mentéskor. Az elofizeto bankszámlaszámával megegyezo "
+    // The screen spells the words out; the event keeps the text the event log has always held.
+    const QString shown = QString("Ellenőrzés: Ügyfél mentéskor. Az előfizető bankszámlaszámával megegyező "
+                                  "számlaszámok a következő ügyfeleknél fordulnak elő: %1, %2. Kérem ellenőrizze, "
+                                  "hogy így helyes-e.").arg(other1).arg(other2);
+    const QString logged = QString("Ellenorzés: Ügyfél mentéskor. Az elofizeto bankszámlaszámával megegyezo "
                                    "számlaszámok a következo ügyfeleknél fordulnak elo: %1, %2. Kérem ellenorizze, "
                                    "hogy így helyes-e.").arg(other1).arg(other2);
-    EXPECT_EQ(scripted().messages, QStringList{report});
-    EXPECT_EQ(events("ElofizetoMent(fg)"), QStringList{QString::number(id) + "|warning|" + report});
+    EXPECT_EQ(scripted().messages, QStringList{shown});
+    EXPECT_EQ(events("ElofizetoMent(fg)"), QStringList{QString::number(id) + "|warning|" + logged});
     EXPECT_EQ(text("SELECT bankszla FROM subs WHERE id=" + std::to_string(id)), account);
     EXPECT_EQ(nav.taxpayerQueries(), 1);
 }

@@ -343,7 +343,7 @@ TEST_F(MainWindow, MenuBarIsTheDescribedOne)
         "  -",
         "  PDF számla igénylések",
         "  -",
-        "  Kézbesítesi módok szamossága",
+        "  Kézbesítési módok számossága",
         "  Csoportos számla készítés",
         "  -",
         "  Számlák NAV-os állapota",
@@ -357,19 +357,19 @@ TEST_F(MainWindow, MenuBarIsTheDescribedOne)
         "  Boxok, kártyák típusa",
         "  Digitális eszközök",
         "  -",
-        "  Adóság kezelés",
+        "  Adósság kezelés",
         "&RIPORTOK",
         "  Számlák listája",
         "  Ki nem nyomtatott számlák listája",
         "  Kinek nem készült számla",
-        "  Elofizetok, díjcsomagok",
+        "  Előfizetők, díjcsomagok",
         "  Számlák száma, csomagok szerint",
         "  Lejáró díjcsomagok",
         "  Befizetések >",
         "    Befizetések (új)",
         "  Egyenleg adatok >",
-        "    Egyenleg közlo",
-        "    Részletes egyenleg közlo",
+        "    Egyenleg közlő",
+        "    Részletes egyenleg közlő",
         "  Felszólítás",
         "  Fogyasztási statisztikák >",
         "    Díjcsomagok",
@@ -381,7 +381,7 @@ TEST_F(MainWindow, MenuBarIsTheDescribedOne)
         "    Részletes telefon számla",
         "    Adott szolgáltatást kik vesznek igénybe",
         "  Postai feladójegyzék...",
-        "  Díjtétel összesíto (db,ár)",
+        "  Díjtétel összesítő (db,ár)",
         "  RtlMost+ havi jelentés táblázatba",
         "&BANKI KAPCSOLATOK",
         "  Ugiro állomány generálás -> OTP Electra",
@@ -389,14 +389,14 @@ TEST_F(MainWindow, MenuBarIsTheDescribedOne)
         "  Névjegy",
         "  Cégadatok (info)",
         "  Kézikönyv [F1]",
-        "  Levél a szerzonek...",
+        "  Levél a szerzőnek...",
         "  Ip cím",
         "  Szabad hely",
-        "  Greenwich-i ido",
+        "  Greenwich-i idő",
         "  WorkGroup és a számítógép neve",
         "  Esemény (alert)",
-        "Adóhatósági ellenorzési adatszolgáltatás",
-        "  Adóhatósági ellenorzési adatszolgáltatás",
+        "Adóhatósági ellenőrzési adatszolgáltatás",
+        "  Adóhatósági ellenőrzési adatszolgáltatás",
         "&ADMIN",
         "  Felhasználók",
         "  Cégadatok, paraméterek...",
@@ -427,11 +427,11 @@ TEST_F(MainWindow, EntriesNotBuiltYetSayWhichFunctionTheyWillRun)
     };
     const Case cases[] = {
         {{"&NAPI MUNKA", "Csoportos befizetések ÚJ!"}, "CSOPBEFIZNEW"},
-        {{"&TÖRZSEK", "Adóság kezelés"}, "RECUP_INIT"},
-        {{"&RIPORTOK", "Egyenleg adatok", "Részletes egyenleg közlo"}, "REGYENLEG"},
+        {{"&TÖRZSEK", "Adósság kezelés"}, "RECUP_INIT"},
+        {{"&RIPORTOK", "Egyenleg adatok", "Részletes egyenleg közlő"}, "REGYENLEG"},
         {{"&RIPORTOK", "Fogyasztási statisztikák", "Részletes telefon számla"}, "RTELSZLARESZLETES"},
         {{"&RIPORTOK", "Fogyasztási statisztikák", "Adott szolgáltatást kik vesznek igénybe"}, "RSZOLGVAL"},
-        {{"Adóhatósági ellenorzési adatszolgáltatás", "Adóhatósági ellenorzési adatszolgáltatás"}, "NAVNEW"},
+        {{"Adóhatósági ellenőrzési adatszolgáltatás", "Adóhatósági ellenőrzési adatszolgáltatás"}, "NAVNEW"},
         {{"&NAV-3-TESZT", "Brw_SimplePay()"}, "BRW_SIMPLEPAY"},
     };
     user("kati", "00220022");
@@ -459,7 +459,7 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
         user("kati", c.rights);
         scripted().messages.clear();
         if (QString(c.rights) != "00110021")  // at level 1 this one reads the database (own test)
-            trigger({"&NAPI MUNKA", "Kézbesítesi módok szamossága"});
+            trigger({"&NAPI MUNKA", "Kézbesítési módok számossága"});
         trigger({"&NAPI MUNKA", "Csoportos számla készítés"});
         QString opened;
         if (QString(c.rights) == "00110021")
@@ -629,9 +629,9 @@ TEST_F(MainWindow, InfoItemsTellAboutThisComputer)
 {
     trigger({"&INFO", "Ip cím"});
     trigger({"&INFO", "WorkGroup és a számítógép neve"});
-    trigger({"&INFO", "Greenwich-i ido"});
+    trigger({"&INFO", "Greenwich-i idő"});
     ASSERT_EQ(scripted().messages.size(), 3);
-    EXPECT_EQ(scripted().messages[0], "IP cim: " + QString::fromStdString(ownIpAddress()));
+    EXPECT_EQ(scripted().messages[0], "IP cím: " + QString::fromStdString(ownIpAddress()));
     EXPECT_EQ(scripted().messages[1], "Workgroup: " + QString::fromStdString(workgroup()) + " Gépnév: "
                                           + QString::fromStdString(computerName()) + " Felhasználó: "
                                           + QString::fromStdString(osUserName()));
@@ -675,7 +675,7 @@ TEST_F(MainWindowDb, DeliveryModeCountsOfActiveMonthlySubscribers)
     user("kati", "00110021");
     // No active monthly subscriber: an empty box with its title.
     SQL("INSERT INTO subs (name, aktiv, billing_cycle, szla_kezbesites) VALUES ('Kiss Anna','S','Havi','Posta')");
-    trigger({"&NAPI MUNKA", "Kézbesítesi módok szamossága"});
+    trigger({"&NAPI MUNKA", "Kézbesítési módok számossága"});
     EXPECT_EQ(joined(scripted().log.filter("msg:")), "msg:Kézbesítési módok számossága::");  // title, empty text
 
     for (const char *row : {"('Nagy Béla','A','Havi','Posta')", "('Tóth Éva','A','Havi','Posta')",
@@ -684,7 +684,7 @@ TEST_F(MainWindowDb, DeliveryModeCountsOfActiveMonthlySubscribers)
         SQL(std::string("INSERT INTO subs (name, aktiv, billing_cycle, szla_kezbesites) VALUES ") + row);
     scripted().log.clear();
     scripted().messages.clear();
-    trigger({"&NAPI MUNKA", "Kézbesítesi módok szamossága"});
+    trigger({"&NAPI MUNKA", "Kézbesítési módok számossága"});
     ASSERT_EQ(scripted().log.filter("msg:").size(), 1);
     EXPECT_TRUE(scripted().log.filter("msg:")[0].startsWith("msg:Kézbesítési módok számossága:"));
     QStringList lines = scripted().messages[0].split('\n');
