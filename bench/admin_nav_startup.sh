@@ -23,7 +23,7 @@ report() {  # label, then microsecond figures on standard input
         printf "%-28s median %6.1f ms   p95 %6.1f ms   (%d runs)\n", label, v[int((NR + 1) / 2)] / 1000, v[p95] / 1000, NR }'
 }
 
-"$admin" nav Semmi "$@" >/dev/null 2>&1  # warm the caches once
+"$admin" nav Semmi "$@" >/dev/null 2>&1 || true  # warm the caches once
 help=() nav=() extra=()
 # Interleaved, so that a change of the machine's load touches both alike.
 for ((i = 0; i < runs; i++)); do

@@ -1,11 +1,13 @@
 #include "admin/demo_navexport.h"
 
 #include "data/sqlfunc.h"
+#include "platform/paths.h"
 #include "taxauthority/invoicedata.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace kelvos::admin {
 
@@ -101,7 +103,14 @@ std::string exportNavDemo(const std::string &file, NavDemoCounts &counts)
     if (!out.open(QIODevice::WriteOnly))
         return "A fájl nem írható: " + file;
     out.write("# kelvos-sim Online Invoice demo data\n");
-    if (!writeTaxpayers(out, counts.taxpayers) || !writeInvoices(out, counts.invoices))
+    // The invoice data builder archives every document it makes as an upload's;
+    // these are no uploads, so that archive goes to a folder dropped afterwards.
+    const QString home = homeDir();
+    QTemporaryDir scratch;
+    setHomeDir(scratch.path());
+    const bool read = writeTaxpayers(out, counts.taxpayers) && writeInvoices(out, counts.invoices);
+    setHomeDir(home);
+    if (!read)
         return "Az adatbázis nem olvasható.";
     if (!out.commit())
         return "A fájl nem írható: " + file;

@@ -103,18 +103,16 @@ std::optional<Timeouts> g_timeouts;
 
 using Clock = std::chrono::steady_clock;
 
-// True when a lost connection came after the whole time-out: the server did not answer in time.
-bool timedOut(unsigned errnum, Clock::time_point start, unsigned limitSeconds)
+// A lost connection after the whole time-out means the server did not answer in
+// time: the message says so, with the seconds waited. Empty for other failures.
+std::string noAnswerText(unsigned errnum, Clock::time_point start, unsigned limitSeconds, const char *what)
 {
-    if (limitSeconds == 0 || !Connection::isClientError(errnum))
-        return false;
-    return Clock::now() - start >= std::chrono::milliseconds(limitSeconds * 1000 - 100);
-}
-
-std::string noAnswerText(unsigned seconds, const char *what)
-{
-    return "Az SQL szerver " + std::to_string(seconds) + " másodpercen belül nem válaszolt " + what
-           + " (időtúllépés).";
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    if (limitSeconds == 0 || !Connection::isClientError(errnum)
+        || waited < std::chrono::milliseconds(limitSeconds * 1000 - 100))
+        return {};
+    return "Az SQL szerver " + std::to_string((waited.count() + 500) / 1000) + " másodpercen belül nem válaszolt "
+           + what + " (időtúllépés).";
 }
 
 }  // namespace
@@ -165,11 +163,11 @@ std::shared_ptr<Connection> Connection::open(const std::string &server, const st
     if (!mysql_real_connect(c->mysql_, t.socket.empty() ? t.host.c_str() : nullptr, user.c_str(), password.c_str(),
                             database.empty() ? nullptr : database.c_str(), t.port,
                             t.socket.empty() ? nullptr : t.socket.c_str(), CLIENT_MULTI_RESULTS)) {
+        // The greeting is read under the read time-out, the connection under the connect time-out.
         const unsigned errnum = mysql_errno(c->mysql_);
-        if (timedOut(errnum, start, timeouts.connect))
-            c->setError(errnum, noAnswerText(timeouts.connect, "a kapcsolódásra") + " " + mysql_error(c->mysql_));
-        else
-            c->setError(errnum, mysql_error(c->mysql_));
+        const unsigned limit = timeouts.readWrite ? std::min(timeouts.connect, timeouts.readWrite) : timeouts.connect;
+        const std::string late = noAnswerText(errnum, start, limit, "a kapcsolódásra");
+        c->setError(errnum, late.empty() ? mysql_error(c->mysql_) : late + " " + mysql_error(c->mysql_));
         mysql_close(c->mysql_);
         c->mysql_ = nullptr;
     }
@@ -213,10 +211,8 @@ Result Connection::run(std::string_view statement)
     const auto start = Clock::now();
     const auto fail = [&] {
         const unsigned errnum = mysql_errno(mysql_);
-        if (timedOut(errnum, start, timeouts_.readWrite))
-            setError(errnum, noAnswerText(timeouts_.readWrite, "az utasításra") + " " + mysql_error(mysql_));
-        else
-            setError(errnum, mysql_error(mysql_));
+        const std::string late = noAnswerText(errnum, start, timeouts_.readWrite, "az utasításra");
+        setError(errnum, late.empty() ? mysql_error(mysql_) : late + " " + mysql_error(mysql_));
         return Result::failure(errorText_, errorNumber_);
     };
     if (mysql_real_query(mysql_, statement.data(), (unsigned long)statement.size()) != 0)

@@ -165,11 +165,15 @@ static int statementsSentBy(const std::function<void()> &run)
 {
     const std::string id = sqlText("SELECT CONNECTION_ID()");
     auto admin = Connection::open(serverSocket(), "root", "");
+    const auto logged = [&] {
+        Result r = admin->run("SELECT COUNT(*) FROM mysql.general_log WHERE command_type='Query' AND thread_id=" + id);
+        return int(r.GETROW(1).FIELDGET(1).num());
+    };
+    const int before = logged();
     admin->run("SET GLOBAL log_output='TABLE', GLOBAL general_log=1");
     run();
     admin->run("SET GLOBAL general_log=0");
-    Result r = admin->run("SELECT COUNT(*) FROM mysql.general_log WHERE command_type='Query' AND thread_id=" + id);
-    return int(r.GETROW(1).FIELDGET(1).num());
+    return logged() - before;
 }
 
 TEST_F(Rendszer, EachLoaderReadsTheRegisterInOneStatement)

@@ -94,7 +94,8 @@ TEST_F(NavDemo, ADemoCompanyIsAKnownTaxpayer)
     Result company = SQL("SELECT id, adoszam FROM subs WHERE adoszam<>'' ORDER BY id LIMIT 1");
     ASSERT_EQ(company.LASTREC(), 1);
     const std::string taxNumber = company.GETROW(1).text("adoszam");
-    SQL("UPDATE subs SET name='Teszt & Társa Kft.' WHERE id=" + company.GETROW(1).text("id"));
+    ASSERT_FALSE(SQL("UPDATE subs SET name='Teszt & Társa Kft.' WHERE id=" + NUMTEXT(company.GETROW(1).num("id")))
+                     .NETERR());
     exportAndStart();
     const QStringList taxpayer = NAVRESTAPIV3("QueryTaxpayerRequest", QString::fromStdString(taxNumber));
     ASSERT_EQ(taxpayer.size(), int(TaxpayerFieldCount));
