@@ -88,8 +88,11 @@ int usage()
                  "                                    standard input and write it to KELVOS_HOME/kelvos.ini\n"
                  "  nav COMMAND [ID] [THIRD] [FOURTH] one Online Invoice operation with the database's settings\n"
                  "                                    (e.g. nav QueryTaxpayerRequest 12345676, nav ManageInvoiceRequest\n"
-                 "                                    500001 CREATE, nav ManageAnnulmentRequest 500001,500002);\n"
-                 "                                    exit 1 when the run logged an error\n"
+                 "                                    500001 CREATE, nav ManageAnnulmentRequest 500001,500002;\n"
+                 "                                    FORCE as FOURTH sends a reported or pending invoice again);\n"
+                 "                                    exit 1 when an invoice ended ABORTED, failed, was refused or the\n"
+                 "                                    run logged an error it did not recover from, 2 no such invoice,\n"
+                 "                                    3 pending (the answer was lost; the status check settles it)\n"
                  "  nav-demo-export FILE              the reported invoices and the companies, for kelvos-sim --nav-demo\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
@@ -207,22 +210,62 @@ private:
     std::unique_ptr<ui::Backend> base_ = ui::makeConsoleBackend();
 };
 
-void printInvoiceState(const QString &invoiceNumbers)
+// Prints the report state of the invoices. The result: 0 when every one is
+// accepted and not ABORTED (its upload, or its annulment), 1 when one ended
+// ABORTED or its state could not be read, 2 when there is no such invoice,
+// 3 when one is not settled yet.
+int printInvoiceState(const QString &invoiceNumbers, bool annulment)
 {
+    int code = 0;
     for (const QString &n : invoiceNumbers.split(',', Qt::SkipEmptyParts)) {
         Result r = SQL("SELECT UploadedToNAV, NavRID, NavTransactionId, NavInvoiceStatus, NavValidationResultCode, "
                        "NavError, NavTransactionIdAnnul, NavAnnulIndex, NavInvoiceStatusAnnul, "
                        "NavValidationResultCodeAnnul, NavErrorAnnul FROM invoiceheaders WHERE bizszam="
                        + sqlQuote(n.trimmed().toStdString()));
+        if (r.NETERR()) {
+            std::fprintf(stderr, "%s: a számla állapota nem olvasható: %s\n", qPrintable(n), r.errorText().c_str());
+            code = 1;
+            continue;
+        }
         if (r.LASTREC() == 0) {
             std::printf("%s: nincs ilyen számla\n", qPrintable(n));
+            code = code ? code : 2;
             continue;
         }
         const Row row = r.GETROW(1);
         std::printf("Számla %s\n", qPrintable(n));
         for (int i = 1; i <= r.FCOUNT(); ++i)
             std::printf("  %-30s %s\n", r.FIELDNAME(i).c_str(), ANY2STR(row.FIELDGET(i)).c_str());
+        const std::string status = row.text(annulment ? "NavInvoiceStatusAnnul" : "NavInvoiceStatus");
+        const bool settled = annulment ? !row.text("NavTransactionIdAnnul").empty() : row.num("UploadedToNAV") == 2;
+        if (status == "ABORTED")
+            code = 1;
+        else if (!settled && code == 0)
+            code = 3;
     }
+    return code;
+}
+
+// The exit code of a nav command on invoices: what the invoices ended with. An
+// upload that recovered from a lost answer and ended accepted is a success
+// (its logged errors are a warning).
+int navInvoiceExitCode(const QString &command, const QString &id, const QString &mode)
+{
+    const bool annulment = command == "ManageAnnulmentRequest" || mode.startsWith("ANNUL");
+    const int state = printInvoiceState(id, annulment);
+    const NavUploadOutcome upload = navLastUploadOutcome();
+    if (command == "ManageInvoiceRequest" && (upload == NavUploadOutcome::Refused || upload == NavUploadOutcome::Failed))
+        return 1;
+    if (state == 1 || state == 2 || (state == 3 && command != "QueryInvoiceDataRequest"))
+        return state;
+    const bool settled = command == "ManageAnnulmentRequest" || upload == NavUploadOutcome::Accepted;
+    if (G.LGLOBALNAVERROR && !settled) {
+        std::fprintf(stderr, "A futás hibát naplózott, lásd XML/.../LOG.\n");
+        return 1;
+    }
+    if (G.LGLOBALNAVERROR || G.LGLOBALNAVWARNING)
+        std::fprintf(stderr, "Figyelmeztetés: a futás hibát vagy figyelmeztetést naplózott, lásd XML/.../LOG.\n");
+    return 0;
 }
 
 // The main connection and the tax authority settings, as the desk loads them.
@@ -267,7 +310,7 @@ int navCommand(const QStringList &args, const Connect &c)
                     qPrintable(G.CNAVTOKENVALIDTO));
     } else if (command == "ManageInvoiceRequest" || command == "QueryInvoiceDataRequest"
                || command == "CheckFromNavInvoiceStatus" || command == "ManageAnnulmentRequest") {
-        printInvoiceState(id);
+        return navInvoiceExitCode(command, id, third);
     }
     if (G.LGLOBALNAVERROR)
         std::fprintf(stderr, "A futás hibát naplózott, lásd XML/.../LOG.\n");
