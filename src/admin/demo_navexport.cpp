@@ -71,13 +71,16 @@ bool writeTaxpayers(QSaveFile &out, long &count)
     return true;
 }
 
-// Invoices accepted with a transaction id; the accepted ones with the document the client sends.
+// Invoices accepted with a transaction id. The newest accepted ones carry the
+// document the client sends: building every document of a year would take the
+// export tens of seconds and hundreds of megabytes.
 bool writeInvoices(QSaveFile &out, long &count)
 {
     Result r = SQL("SELECT bizszam, kelt, NavTransactionId, NavInvoiceStatus, NavValidationResultCode FROM invoiceheaders "
-                   "WHERE UploadedToNAV=2 AND NavTransactionId<>'' AND NavTransactionId<>'Null' ORDER BY bizszam");
+                   "WHERE UploadedToNAV=2 AND NavTransactionId<>'' AND NavTransactionId<>'Null' ORDER BY bizszam DESC");
     if (r.NETERR())
         return false;
+    int documents = 0;
     for (long i = 1; i <= r.LASTREC(); ++i) {
         const Row row = r.GETROW(i);
         const QString number = QString::number(qlonglong(row.num("bizszam")));
@@ -85,8 +88,10 @@ bool writeInvoices(QSaveFile &out, long &count)
         if (status.isEmpty() || status == "Null")
             status = QStringLiteral("RECEIVED");
         QString data;
-        if (status == "DONE")
+        if (status == "DONE" && documents < kNavDemoDocuments) {
             data = QString::fromLatin1(XMLINVOICEWITHDISCOUNTV3(Value(number.toStdString()), "CREATE").toUtf8().toBase64());
+            ++documents;
+        }
         out.write(record('I', QStringList{number, QString::fromStdString(row.text("NavTransactionId")), status}
                                   + validationParts(QString::fromStdString(row.text("NavValidationResultCode")))
                                   + QStringList{row.FIELDGET("kelt").date().toString(Qt::ISODate), data}));

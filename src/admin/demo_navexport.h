@@ -7,6 +7,9 @@
 
 namespace kelvos::admin {
 
+// How many of the newest accepted invoices carry their invoice data document.
+inline constexpr int kNavDemoDocuments = 1000;
+
 struct NavDemoCounts {
     long invoices = 0;
     long taxpayers = 0;
@@ -19,7 +22,8 @@ struct NavDemoCounts {
 // The file is UTF-8 text, one record a line, fields separated by tabs:
 //   T  taxpayerId vatCode countyCode name postalCode city streetName publicPlaceCategory number
 //   I  invoiceNumber transactionId status validationResultCode validationErrorCode message
-//      issueDate (yyyy-mm-dd) invoiceData (the document as base64; empty unless DONE)
+//      issueDate (yyyy-mm-dd) invoiceData (the document as base64; only for the newest
+//      kNavDemoDocuments accepted invoices, else empty)
 std::string exportNavDemo(const std::string &file, NavDemoCounts &counts);
 
 }  // namespace kelvos::admin
