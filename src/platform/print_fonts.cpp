@@ -126,15 +126,20 @@ QString printableText(const QString &text)
     return QString::fromStdString(fromCp1250(toCp1250(text.toStdString())));
 }
 
-double textWidthMm(const QString &text, const Font &font)
+double textWidthMm(const std::string &cp1250, const Font &font)
 {
     const FontMetrics *metrics = fontMetrics(font);
     if (!metrics)
         return 0;
     double units = 0;
-    for (char c : toCp1250(text.toStdString()))
+    for (char c : cp1250)
         units += metrics->widths[static_cast<unsigned char>(c)];
     return units * font.size / 1000.0 / kPointsPerMm;
+}
+
+double textWidthMm(const QString &text, const Font &font)
+{
+    return textWidthMm(toCp1250(text.toStdString()), font);
 }
 
 double ascentMm(const Font &font)

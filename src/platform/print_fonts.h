@@ -30,6 +30,8 @@ QString printableText(const QString &text);
 
 // Printed width of a text in millimetres (0 when the font is not installed).
 double textWidthMm(const QString &text, const Font &font);
+// The same for a text already in Windows-1250.
+double textWidthMm(const std::string &cp1250, const Font &font);
 // Distance from the top of a text line to its baseline, in millimetres.
 double ascentMm(const Font &font);
 

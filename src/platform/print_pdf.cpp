@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <hpdf.h>
+#include <malloc.h>
 
 #include <map>
 
@@ -63,6 +64,8 @@ private:
     HPDF_Doc pdf_;
     HPDF_Page page_ = nullptr;
     double lineWidth_ = -1;
+    HPDF_Font pageFont_ = nullptr;
+    double pageFontSize_ = 0;
     std::map<QString, HPDF_Font> fonts_;
     std::map<QString, HPDF_Image> images_;
 };
@@ -107,6 +110,7 @@ void PdfWriter::drawPage(const Page &page)
     page_ = HPDF_AddPage(pdf_);
     HPDF_Page_SetSize(page_, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
     lineWidth_ = -1;
+    pageFont_ = nullptr;
     for (const Item &item : page.items)
         std::visit([this](const auto &it) { draw(it); }, item);
 }
@@ -137,7 +141,9 @@ void PdfWriter::draw(const Text &text)
     if (!haru)
         return;
     const std::string encoded = toCp1250(text.text.toStdString());
-    const double width = textWidthMm(text.text, text.font);
+    // Left-aligned text needs its width only for an underline.
+    const bool measured = text.align != Align::Left || text.font.underline;
+    const double width = measured ? textWidthMm(encoded, text.font) : 0;
     double left = text.col;
     if (text.align == Align::Right)
         left -= width;
@@ -145,7 +151,12 @@ void PdfWriter::draw(const Text &text)
         left -= width / 2;
     const double baseline = text.row + ascentMm(text.font);
     HPDF_Page_BeginText(page_);
-    HPDF_Page_SetFontAndSize(page_, haru, HPDF_REAL(text.font.size));
+    // The font and size stay set on the page between text objects.
+    if (haru != pageFont_ || text.font.size != pageFontSize_) {
+        HPDF_Page_SetFontAndSize(page_, haru, HPDF_REAL(text.font.size));
+        pageFont_ = haru;
+        pageFontSize_ = text.font.size;
+    }
     HPDF_Page_TextOut(page_, HPDF_REAL(pt(left)), HPDF_REAL(yPt(baseline)), encoded.c_str());
     HPDF_Page_EndText(page_);
     if (text.font.underline) {
@@ -245,8 +256,23 @@ void PdfWriter::draw(const Barcode &barcode)
 
 }  // namespace
 
+namespace {
+
+// libharu compresses every page with a fresh zlib state of a few hundred
+// kilobytes; with the C library's default the heap is handed back to the
+// system after each page and taken again for the next, which costs more than
+// the compression. Keep up to 32 MB of freed heap for reuse.
+void keepFreedHeap()
+{
+    static const bool once = [] { return mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1; }();
+    (void)once;
+}
+
+}  // namespace
+
 bool writePdf(const Document &document, const QString &path, QString *error)
 {
+    keepFreedHeap();
     PdfWriter writer;
     const bool ok = writer.write(document, path);
     if (!ok && error)
