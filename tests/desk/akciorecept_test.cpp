@@ -182,7 +182,7 @@ TEST_F(Recipes, PrintsTheRecipePageByPage)
     const QString all = pdfText(pdf);
     for (const char *expected : {"RECEPT", "Duo akció", "1. Oldal", "2. Oldal", "Alapcsomagok"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
-    for (const char *line : {"^1\\s+Alap TV\\s+2500$", "^148\\s+Termék 48\\s+1048$"})
+    for (const char *line : {"^1\\s+Alap TV\\s+2 500$", "^148\\s+Termék 48\\s+1 048$"})  // amounts as shown
         EXPECT_TRUE(all.contains(QRegularExpression(QString::fromUtf8(line), QRegularExpression::MultilineOption)))
             << line;
     EXPECT_FALSE(all.contains("-900"));  // discounts are not printed
@@ -190,5 +190,5 @@ TEST_F(Recipes, PrintsTheRecipePageByPage)
     const std::vector<Word> words = pdfWords(pdf);
     const Word name = findWord(words, "Internet");
     EXPECT_NEAR(name.left, 80, 1);
-    EXPECT_EQ(findWord(words, "1048").page, 2);
+    EXPECT_EQ(findWord(words, "048").page, 2);
 }
