@@ -38,10 +38,13 @@ void BANK_FORM(Register &reg, int row)
         account->setText(QString::fromStdString(bank.text("Bankszla")));
         ugiro->setText(QString::fromStdString(bank.text("BankUgiro")));
     }
+    formRequire(form, name);
     chainEnter({name, account, ugiro}, {name});
 
     bool saved = false;
     QObject::connect(formButton(form, "Bt_Ok", "Ok"), &QPushButton::clicked, &window, [&] {
+        if (!formFilled(form))
+            return;
         const ColumnValues pairs = {
             {"Name", trimmedText(name)}, {"Bankszla", trimmedText(account)}, {"BankUgiro", trimmedText(ugiro)}};
         saved = saveRow("banks", pairs, isNew ? std::string() : "Id = " + NUMTEXT(id));

@@ -49,14 +49,13 @@ void BOX_FORM(Register &reg, int row)
         for (size_t i = 0; i < kFeatures.size(); ++i)
             features[i]->setChecked(box.text(kFeatures[i]) == "1");
     }
+    formRequire(form, name, "Adjál meg Boxefonszámot!");
     chainEnter({name, type}, {name});
 
     bool saved = false;
     QObject::connect(formButton(form, "Bt_Ok", "Ok"), &QPushButton::clicked, &window, [&] {
-        if (name->text().trimmed().isEmpty()) {
-            refuse("Adjál meg Boxefonszámot!", name);
+        if (!formFilled(form))
             return;
-        }
         ColumnValues pairs = {{"name", trimmedText(name)}, {"type", type->currentText().toStdString()}};
         for (size_t i = 0; i < kFeatures.size(); ++i)
             pairs.emplace_back(kFeatures[i], features[i]->isChecked() ? "1" : "0");

@@ -69,14 +69,13 @@ std::optional<QString> KOZT_TIPUS_FORM(int row, const QTableWidget *grid)
     if (!isNew)
         name->setText(QString::fromStdString(
             SQL("Select CAST(ktid AS CHAR) as Id, ktnev from koztertip WHERE ktid = " + NUMTEXT(id)).GETROW(1).text("ktnev")));
+    formRequire(form, name, "A név nem lehet üres!");
     chainEnter({name}, {name});
 
     bool saved = false;
     QObject::connect(formButton(form, "Bt_Ok", "Ok"), &QPushButton::clicked, &window, [&] {
-        if (name->text().trimmed().isEmpty()) {
-            refuse("A név nem lehet üres!", name);
+        if (!formFilled(form))
             return;
-        }
         saved = saveRow("koztertip", {{"ktnev", trimmedText(name)}}, isNew ? std::string() : "ktid= " + NUMTEXT(id));
         if (saved)
             window.accept();

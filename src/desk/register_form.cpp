@@ -1,6 +1,7 @@
 #include "desk/register_form.h"
 
 #include "platform/ui.h"
+#include "shell/dialogbutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -96,6 +98,12 @@ QPushButton *formButton(const Form &form, const QString &name, const QString &ca
 
 void execForm(const Form &form, QWidget *firstField)
 {
+    // The save button is the default: Enter in the last field presses it (chainEnter).
+    for (const char *save : {"Bt_Ok", "Bt_Mentem"})
+        if (auto *button = form.window->findChild<QPushButton *>(save)) {
+            button->setDefault(true);
+            break;
+        }
     QObject::connect(formButton(form, "Bt_Megsem", "Mégsem"), &QPushButton::clicked, form.window, &QDialog::reject);
     firstField->setFocus();
     ui::EXEC(*form.window);
@@ -128,6 +136,8 @@ void chainEnter(const std::vector<QWidget *> &fields, const std::vector<QLineEdi
                 box->setFocus();
             else if (next)
                 next->setFocus();
+            else
+                PRESSDEFAULT(box);  // the last field: Enter saves
         });
     }
 }
@@ -135,6 +145,47 @@ void chainEnter(const std::vector<QWidget *> &fields, const std::vector<QLineEdi
 void confirmClose(QDialog &window, const QString &question)
 {
     new CloseQuestion(window, question);
+}
+
+namespace {
+
+const char *const kRequired = "kelvosRequired";
+
+bool isEmptyField(const QWidget *field)
+{
+    if (const auto *box = qobject_cast<const QLineEdit *>(field))
+        return box->text().trimmed().isEmpty();
+    if (const auto *combo = qobject_cast<const QComboBox *>(field))
+        return combo->currentText().trimmed().isEmpty();
+    return false;
+}
+
+}  // namespace
+
+void formRequire(const Form &form, QWidget *field, const QString &message)
+{
+    QString text = message;
+    if (text.isEmpty()) {
+        const auto *label = qobject_cast<const QLabel *>(form.fields->labelForField(field));
+        QString caption = label ? label->text().trimmed() : field->objectName();
+        if (caption.endsWith(':'))
+            caption.chop(1);
+        text = "A(z) " + caption + " mező nem lehet üres!";
+    }
+    field->setProperty(kRequired, text);
+}
+
+bool formFilled(const Form &form)
+{
+    for (int row = 0; row < form.fields->rowCount(); ++row) {
+        QLayoutItem *item = form.fields->itemAt(row, QFormLayout::FieldRole);
+        QWidget *field = item ? item->widget() : nullptr;
+        if (!field || !field->property(kRequired).isValid() || !isEmptyField(field))
+            continue;
+        refuse(field->property(kRequired).toString(), field);
+        return false;
+    }
+    return true;
 }
 
 void refuse(const QString &message, QWidget *field, const QString &title)

@@ -54,6 +54,14 @@ void chainEnter(const std::vector<QWidget *> &fields, const std::vector<QLineEdi
 // Closing the window from its title bar asks the question first; "no" keeps it open.
 void confirmClose(QDialog &window, const QString &question);
 
+// Marks a field that the row is known by (a name, a code, a number): the form
+// is not saved while it is empty. The refusal says `message`, or by default
+// "A(z) <the field's label> mező nem lehet üres!".
+void formRequire(const Form &form, QWidget *field, const QString &message = QString());
+// Refuses the first required field that is empty (message, focus into it);
+// true when every required field is filled.
+bool formFilled(const Form &form);
+
 // Says why the form cannot be saved and puts the focus into the field (when given).
 void refuse(const QString &message, QWidget *field = nullptr, const QString &title = QString());
 

@@ -47,14 +47,15 @@ void TELEPULES_FORM(Register &reg, int row)
         area->setText(QString::fromStdString(city.text("Phone_area")));
         delivery->setText(QString::fromStdString(city.text("delivery")));
     }
-    chainEnter({name, irsz, area, choose}, {});
+    formRequire(form, name);
+    formRequire(form, irsz);
+    formRequire(form, delivery, "Kérlek válassz jellemző kézbesítési módot!");
+    chainEnter({name, irsz, area, choose}, {name, irsz});
 
     std::string savedId;
     QObject::connect(formButton(form, "Bt_Ok", "Ok"), &QPushButton::clicked, &window, [&] {
-        if (delivery->text().trimmed().isEmpty()) {
-            refuse("Kérlek válassz jellemző kézbesítési módot!", delivery);
+        if (!formFilled(form))
             return;
-        }
         const ColumnValues pairs = {{"name", trimmedText(name)},
                                     {"irsz", trimmedText(irsz)},
                                     {"Phone_area", trimmedText(area)},

@@ -66,15 +66,14 @@ void TELSZAM_FORM(Register &reg, const TelSearch &search, int row)
         number->setText(QString::fromStdString(phone.text("telszam")));
         ported->setChecked(phone.text("szamhordoz") == "I");
     }
+    formRequire(form, number, "Adjál meg telefonszámot!");
     chainEnter({number, ported}, {number});
 
     bool saved = false;
     QObject::connect(formButton(form, "Bt_Ok", "Ok"), &QPushButton::clicked, &window, [&] {
-        const std::string typed = trimmedText(number);
-        if (typed.empty()) {
-            refuse("Adjál meg telefonszámot!", number);
+        if (!formFilled(form))
             return;
-        }
+        const std::string typed = trimmedText(number);
         if (numberTaken(typed, idText)) {
             refuse("A szám már létezik!", number);
             return;

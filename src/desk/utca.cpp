@@ -47,14 +47,13 @@ void UTCA_FORM(Register &reg, int row)
         name->setText(QString::fromStdString(street.text("kozterulet_neve")));
         type->setCurrentIndex(std::max(0, type->findText(QString::fromStdString(street.text("kozterulet_tipusa")))));
     }
+    formRequire(form, name, "A nevet ki kell tölteni!");
     chainEnter({name, type}, {name});
 
     bool saved = false;
     QObject::connect(formButton(form, "Bt_Ok", "Ok"), &QPushButton::clicked, &window, [&] {
-        if (name->text().trimmed().isEmpty()) {
-            refuse("A nevet ki kell tölteni!", name);
+        if (!formFilled(form))
             return;
-        }
         const std::string typeName = type->currentText().trimmed().toStdString();
         const ColumnValues pairs = {{"name", trimmedText(name) + " " + typeName},
                                     {"kozterulet_neve", trimmedText(name)},
