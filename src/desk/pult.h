@@ -18,8 +18,9 @@ class QWidget;
 namespace kelvos {
 
 // ---- The window
-// Builds, fills and shows the desk; an open desk is brought to the front.
-// The desk is not modal: it stays open while the user is logged in.
+// Builds, fills and shows the desk; an open desk (also one closed by the
+// user, which only hides it) is shown and brought to the front.
+// The desk is not modal: it stays while the user is logged in.
 void PULT();
 // The open desk window ("Pult"), nullptr when there is none.
 QWidget *PULTABLAK();
@@ -49,8 +50,13 @@ std::optional<Result> PULTGRID_SELECT(const PultSearch &search);
 
 // Runs the search of the desk's boxes and refills GridPart.
 void PULTGRID_FILL();
-// The selected row of GridPart becomes the current subscriber.
+// The selected row of GridPart becomes the current subscriber; with no row
+// selected there is none, and the pages about it are emptied.
 void PULTGRID_CHANGED();
+// The selected row of GridPart (from 0), -1 when no row is selected.
+int PULTSELECTEDROW();
+// True when a subscriber is selected; otherwise says "Válaszd ki az ügyfelet!".
+bool PULTHASSUBSCRIBER();
 // Refreshes the data sheet and the visible page of Tab_2.
 void PULTTAB_CHANGED();
 // Empties every search box and resets the filter list, then searches once.

@@ -30,7 +30,10 @@ struct PultButton {
     const char *caption;
     const char *toolTip;
     void (*action)();
+    bool needsSubscriber = false;  // works on the current subscriber: refused while none is selected
 };
+
+constexpr bool kOnSubscriber = true;
 
 // Buttons whose function is not built yet say so with FEJLESZTESALATT and
 // the function's name; the work that builds the function wires it here.
@@ -39,52 +42,52 @@ const PultButton kButtons[] = {
     {"Bt_SzamlaszamKeres", "Számlaszámot keres", "", SZLASZAMKER},
     {"Bt_KeresoTorles", "X", "Kereső mezők törlése", ONACTION_CLEARTHESEARCHFIELDS},
     {"Bt_UjElofizeto", "Új előfizető", "", [] { ELOFIZETO(QStringLiteral("UJ")); }},
-    {"Bt_Szerkesztes", "Szerkesztés", "", [] { ELOFIZETO(); }},
-    {"Bt_StatuszValtoztat", "Státuszt változtat", "", [] { FEJLESZTESALATT("STATUSZCSERE"); }},
+    {"Bt_Szerkesztes", "Szerkesztés", "", [] { ELOFIZETO(); }, kOnSubscriber},
+    {"Bt_StatuszValtoztat", "Státuszt változtat", "", [] { FEJLESZTESALATT("STATUSZCSERE"); }, kOnSubscriber},
     {"Bt_SzerzSugo", "?", "Súgó a szerződéshez", [] { FEJLESZTESALATT("SZERZSUGO"); }},
-    {"Bt_SzerzodesNyomt", "Szerződés nyomt.", "", [] { FEJLESZTESALATT("SZERZODESTNYOMTAT"); }},
+    {"Bt_SzerzodesNyomt", "Szerződés nyomt.", "", [] { FEJLESZTESALATT("SZERZODESTNYOMTAT"); }, kOnSubscriber},
     {"Bt_OfficeExport", "Office-ba exportál", "", [] { GRID_TOOPENOFFICE(PULTABLAK(), QStringLiteral("GridPart")); }},
     // Services page
-    {"Bt_UjHely", "Új hely", "", [] { FEJLESZTESALATT("HELYFEL"); }},
-    {"Bt_HelyTorles", "Hely törlés", "", [] { FEJLESZTESALATT("HELYTOROL"); }},
-    {"Bt_UjDijcsomag", "Új díjcsomag", "", [] { FEJLESZTESALATT("DIJFEL"); }},
-    {"Bt_DijtetelTorles", "Díjtétel törlés", "", [] { FEJLESZTESALATT("DIJTOROL"); }},
-    {"Bt_UjTelefon", "Új telefon", "", [] { FEJLESZTESALATT("TELFEL"); }},
-    {"Bt_TelefonTorles", "Telefon törlés", "", [] { FEJLESZTESALATT("TELTOROL"); }},
-    {"Bt_Interfesz", "Interfész", "", [] { FEJLESZTESALATT("TELINTERFESZ"); }},
-    {"Bt_ReszletesSzamla", "Részletes számla", "", [] { FEJLESZTESALATT("TELSZLARESZLETEZ"); }},
-    {"Bt_UjEszkoz", "Új Eszköz", "", [] { FEJLESZTESALATT("BOXFEL"); }},
-    {"Bt_EszkozTorles", "Eszköz törlés", "", [] { FEJLESZTESALATT("BOXTOROL"); }},
-    {"Bt_DigiFesz", "Digi-Fész", "", [] { FEJLESZTESALATT("DIGIPANEL"); }},
+    {"Bt_UjHely", "Új hely", "", [] { FEJLESZTESALATT("HELYFEL"); }, kOnSubscriber},
+    {"Bt_HelyTorles", "Hely törlés", "", [] { FEJLESZTESALATT("HELYTOROL"); }, kOnSubscriber},
+    {"Bt_UjDijcsomag", "Új díjcsomag", "", [] { FEJLESZTESALATT("DIJFEL"); }, kOnSubscriber},
+    {"Bt_DijtetelTorles", "Díjtétel törlés", "", [] { FEJLESZTESALATT("DIJTOROL"); }, kOnSubscriber},
+    {"Bt_UjTelefon", "Új telefon", "", [] { FEJLESZTESALATT("TELFEL"); }, kOnSubscriber},
+    {"Bt_TelefonTorles", "Telefon törlés", "", [] { FEJLESZTESALATT("TELTOROL"); }, kOnSubscriber},
+    {"Bt_Interfesz", "Interfész", "", [] { FEJLESZTESALATT("TELINTERFESZ"); }, kOnSubscriber},
+    {"Bt_ReszletesSzamla", "Részletes számla", "", [] { FEJLESZTESALATT("TELSZLARESZLETEZ"); }, kOnSubscriber},
+    {"Bt_UjEszkoz", "Új Eszköz", "", [] { FEJLESZTESALATT("BOXFEL"); }, kOnSubscriber},
+    {"Bt_EszkozTorles", "Eszköz törlés", "", [] { FEJLESZTESALATT("BOXTOROL"); }, kOnSubscriber},
+    {"Bt_DigiFesz", "Digi-Fész", "", [] { FEJLESZTESALATT("DIGIPANEL"); }, kOnSubscriber},
     // Account page
-    {"Bt_UjBefizetes", "Új Befizetés", "", [] { FEJLESZTESALATT("BEFIZET"); }},
-    {"Bt_Nyomtat", "Nyomtat", "", [] { FEJLESZTESALATT("BEFIZNYOM"); }},
-    {"Bt_RontottElo", "Rontott / Élő", "", [] { FEJLESZTESALATT("BIZSTORNO"); }},
-    {"Bt_Jovairas", "Jóváírás", "", [] { FEJLESZTESALATT("JOVAIR"); }},
-    {"Bt_UjSzamla", "Új Számla", "", [] { FEJLESZTESALATT("UJSZAMLA"); }},
-    {"Bt_SzamlatNyomtat", "Számlát nyomtat", "", [] { FEJLESZTESALATT("EGYSZLANYOMNEW"); }},
-    {"Bt_SzamlatNez", "Számlát néz", "", [] { FEJLESZTESALATT("EGYSZLANYOM"); }},
-    {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { FEJLESZTESALATT("ECSEKK"); }},
-    {"Bt_SargaCsekk", "Sárga csekk nyom.", "", [] { FEJLESZTESALATT("ESARGACSEKK"); }},
-    {"Bt_PdfUjrakuld", "PDF újraküld", "", [] { FEJLESZTESALATT("CREATEPDFINVOICE"); }},
-    {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", [] { FEJLESZTESALATT("EKOZLO"); }},
-    {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }},
-    {"Bt_Hatralekos", "Hátralékos", "", [] { FEJLESZTESALATT("RECUP_INIT"); }},
+    {"Bt_UjBefizetes", "Új Befizetés", "", [] { FEJLESZTESALATT("BEFIZET"); }, kOnSubscriber},
+    {"Bt_Nyomtat", "Nyomtat", "", [] { FEJLESZTESALATT("BEFIZNYOM"); }, kOnSubscriber},
+    {"Bt_RontottElo", "Rontott / Élő", "", [] { FEJLESZTESALATT("BIZSTORNO"); }, kOnSubscriber},
+    {"Bt_Jovairas", "Jóváírás", "", [] { FEJLESZTESALATT("JOVAIR"); }, kOnSubscriber},
+    {"Bt_UjSzamla", "Új Számla", "", [] { FEJLESZTESALATT("UJSZAMLA"); }, kOnSubscriber},
+    {"Bt_SzamlatNyomtat", "Számlát nyomtat", "", [] { FEJLESZTESALATT("EGYSZLANYOMNEW"); }, kOnSubscriber},
+    {"Bt_SzamlatNez", "Számlát néz", "", [] { FEJLESZTESALATT("EGYSZLANYOM"); }, kOnSubscriber},
+    {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { FEJLESZTESALATT("ECSEKK"); }, kOnSubscriber},
+    {"Bt_SargaCsekk", "Sárga csekk nyom.", "", [] { FEJLESZTESALATT("ESARGACSEKK"); }, kOnSubscriber},
+    {"Bt_PdfUjrakuld", "PDF újraküld", "", [] { FEJLESZTESALATT("CREATEPDFINVOICE"); }, kOnSubscriber},
+    {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", [] { FEJLESZTESALATT("EKOZLO"); }, kOnSubscriber},
+    {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }, kOnSubscriber},
+    {"Bt_Hatralekos", "Hátralékos", "", [] { FEJLESZTESALATT("RECUP_INIT"); }, kOnSubscriber},
     {"Bt_NavLekerd", "NAV Lekérd.", "", PULT_CHECKINVOICESSTATUSFROMNAV},
-    {"Bt_BefizKereses", "Befiz. keresés", "", [] { FEJLESZTESALATT("ONCLICK_CSOPBEFIZNEW"); }},
+    {"Bt_BefizKereses", "Befiz. keresés", "", [] { FEJLESZTESALATT("ONCLICK_CSOPBEFIZNEW"); }, kOnSubscriber},
     // Fault tickets page
-    {"Bt_HibaFelvetel", "Hiba felvétel", "", [] { FEJLESZTESALATT("HIBAFELVET"); }},
-    {"Bt_FelvetelJavit", "Felvételt javít", "", [] { FEJLESZTESALATT("HIBAFELVET"); }},
-    {"Bt_Elharitas", "Elhárítás", "", [] { FEJLESZTESALATT("HIBELHARIT"); }},
-    {"Bt_HibaTorol", "Töröl", "", [] { FEJLESZTESALATT("HIBATOROL"); }},
-    {"Bt_MunkalapNyomtatas", "Munkalap nyomtatás", "", [] { FEJLESZTESALATT("MUNKALAP"); }},
+    {"Bt_HibaFelvetel", "Hiba felvétel", "", [] { FEJLESZTESALATT("HIBAFELVET"); }, kOnSubscriber},
+    {"Bt_FelvetelJavit", "Felvételt javít", "", [] { FEJLESZTESALATT("HIBAFELVET"); }, kOnSubscriber},
+    {"Bt_Elharitas", "Elhárítás", "", [] { FEJLESZTESALATT("HIBELHARIT"); }, kOnSubscriber},
+    {"Bt_HibaTorol", "Töröl", "", [] { FEJLESZTESALATT("HIBATOROL"); }, kOnSubscriber},
+    {"Bt_MunkalapNyomtatas", "Munkalap nyomtatás", "", [] { FEJLESZTESALATT("MUNKALAP"); }, kOnSubscriber},
     // Tickets page
     {"Bt_TicketFrissites", "Frissítés !!!", "", GRIDFILL_TICKETS},
     {"Bt_TicketMegnyitas", "<- Ticket megnyitás", "", ONCLICK_TICKETMEGNYITAS},
-    {"Bt_ElofizHibajegyOld", "Előfiz.hibajegy old.", "", ONCLICK_ELOFIZHIBAJEGYOLD},
+    {"Bt_ElofizHibajegyOld", "Előfiz.hibajegy old.", "", ONCLICK_ELOFIZHIBAJEGYOLD, kOnSubscriber},
     // Documents page
     {"Bt_PdfBetoltes", "PDF betöltése", "", ONCLICK_PDFBETOLTES},
-    {"Bt_PdfImport", "PDF Import...", "", [] { FEJLESZTESALATT("PDFIMPORT"); }},
+    {"Bt_PdfImport", "PDF Import...", "", [] { FEJLESZTESALATT("PDFIMPORT"); }, kOnSubscriber},
 };
 
 const PultButton *buttonNamed(const char *name)
@@ -113,7 +116,10 @@ QPushButton *makePultButton(QWidget *parent, const char *name)
         return button;
     button->setText(QString::fromUtf8(b->caption));
     button->setToolTip(QString::fromUtf8(b->toolTip));
-    QObject::connect(button, &QPushButton::clicked, button, [action = b->action] { action(); });
+    QObject::connect(button, &QPushButton::clicked, button, [b] {
+        if (!b->needsSubscriber || PULTHASSUBSCRIBER())
+            b->action();
+    });
     return button;
 }
 

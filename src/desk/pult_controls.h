@@ -65,6 +65,8 @@ QPushButton *pultButton(const char *name);
 // Makes one of the desk's buttons (caption, tool tip and action come from the
 // desk's button table) on `parent`.
 QPushButton *makePultButton(QWidget *parent, const char *name);
+// A new current row or selection of GridPart: the current subscriber follows it.
+void ONCHANGE_GRIDPART();
 // Choosing an entry of the recent list.
 void ONCHANGE_COMBO_HISTORY(int index);
 // Choosing a location of the network administration list.

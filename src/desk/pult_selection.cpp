@@ -5,9 +5,11 @@
 #include "data/globals.h"
 #include "data/sqllog.h"
 #include "desk/pult_controls.h"
+#include "platform/ui.h"
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -20,15 +22,62 @@ void pultLogError(const QString &where, const QString &error)
     SQLLOG((where + " - " + error).toStdString(), "sql_func.log");
 }
 
+namespace {
+
+// With no row selected there is no current subscriber: nothing of the last
+// one may stay on the pages for an action to pick up.
+void clearCurrentSubscriber(PultControls &d)
+{
+    G.AKTPARTID.clear();
+    d.history->stop();
+    d.payerCode->clear();
+    for (QTableWidget *grid : {d.Grid_SystemEvents, d.Grid_UserEvents, d.GridTickets, d.Grid_ScannedPages})
+        grid->setRowCount(0);
+    fillZozEradoLocations();
+    updatePultRowCounter();
+}
+
+}  // namespace
+
+int PULTSELECTEDROW()
+{
+    PultControls *d = pultControls();
+    if (!d)
+        return -1;
+    const int row = d->GridPart->currentRow();
+    return row >= 0 && d->GridPart->selectionModel()->isRowSelected(row, QModelIndex()) ? row : -1;
+}
+
+bool PULTHASSUBSCRIBER()
+{
+    if (PULTSELECTEDROW() >= 0 && !G.AKTPARTID.empty())
+        return true;
+    ui::MSGBOX(QStringLiteral("Válaszd ki az ügyfelet!"), QStringLiteral("!"));
+    return false;
+}
+
+void ONCHANGE_GRIDPART()
+{
+    PultControls *d = pultControls();
+    if (!d)
+        return;
+    const int row = PULTSELECTEDROW();
+    const QTableWidgetItem *code = row >= 0 ? d->GridPart->item(row, 1) : nullptr;
+    const std::string id = code ? code->text().trimmed().toStdString() : std::string();
+    if (id == G.AKTPARTID)
+        return updatePultRowCounter();
+    PULTGRID_CHANGED();
+}
+
 void PULTGRID_CHANGED()
 {
     PultControls *d = pultControls();
     if (!d)
         return;
-    const int row = d->GridPart->currentRow();
+    const int row = PULTSELECTEDROW();
     const QTableWidgetItem *code = row >= 0 ? d->GridPart->item(row, 1) : nullptr;
-    if (!code)
-        return;
+    if (!code || code->text().trimmed().isEmpty())
+        return clearCurrentSubscriber(*d);
     try {
         G.AKTPARTID = code->text().trimmed().toStdString();
         d->history->start();  // the recent list records a subscriber the clerk stays on

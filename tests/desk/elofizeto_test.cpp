@@ -367,8 +367,8 @@ TEST_F(Elofizeto, EditingLoadsTheRowAndReportsSharedAccounts)
 TEST_F(Elofizeto, RightsAndSelectionGuardTheEditor)
 {
     G.AKTPARTID.clear();
-    click(*PULTABLAK(), "Bt_Szerkesztes");
-    EXPECT_EQ(scripted().messages, QStringList{"Válassz ügyfelet"});
+    click(*PULTABLAK(), "Bt_Szerkesztes");  // the desk asks for a subscriber before the editor
+    EXPECT_EQ(scripted().messages, QStringList{"Válaszd ki az ügyfelet!"});
 
     company("24681353-2-02");
     G.AUSER.rights = "00110012";  // may look, not change

@@ -203,7 +203,7 @@ TEST_F(PultTest, DocumentsPageListsTheSubscribersPdfFiles)
 
 TEST_F(PultTest, ANewSelectionRefreshesTheVisiblePage)
 {
-    const long long kovacs = onlySubscriber();
+    onlySubscriber();
     const long long nagy = sub("Nagy Béla", city("Bóly"), street("Fő utca"), "1");
     insert("INSERT INTO events (sub_id, DATUM, PANASZ) VALUES (" + std::to_string(nagy) + ", '2024-03-01', 'Nincs kép')");
     openDesk();
@@ -213,10 +213,54 @@ TEST_F(PultTest, ANewSelectionRefreshesTheVisiblePage)
     EXPECT_EQ(G.AKTPARTID, std::to_string(nagy));
     EXPECT_EQ(column(grid(*PULTABLAK(), "Grid_UserEvents"), 3), QStringList({"Nincs kép"}));
     EXPECT_EQ(ctl<QLabel>("Label_BefizAzonosito")->text().size(), 8);
+}
 
-    // A search that empties the grid leaves the current subscriber as it was.
-    type("sName", "nincs ilyen");
-    EXPECT_EQ(gridPart()->rowCount(), 0);
-    EXPECT_EQ(G.AKTPARTID, std::to_string(nagy));
-    (void)kovacs;
+// After a search or "X" no row is selected: nothing of the last subscriber
+// stays on the pages, and what works on a subscriber asks for one.
+TEST_F(PultTest, WithNoSelectedRowThereIsNoCurrentSubscriber)
+{
+    onlySubscriber();
+    const long long nagy = sub("Nagy Béla", city("Bóly"), street("Fő utca"), "1");
+    insert("INSERT INTO events (sub_id, DATUM, PANASZ) VALUES (" + std::to_string(nagy) + ", '2024-03-01', 'Nincs kép')");
+    SQL("INSERT INTO `" + ticketDb + "`.tickets (id, name, customer_id) VALUES (1, 'Nincs jel', " + std::to_string(nagy)
+        + ")");
+    const QString chooseFirst = QStringLiteral("Válaszd ki az ügyfelet!");
+
+    const std::function<void()> emptyTheSelection[] = {
+        [this] { type("sName", "a"); },  // a new search with both subscribers
+        [this] { ctl<QPushButton>("Bt_KeresoTorles")->click(); },      // "X"
+        [this] { type("sName", "nincs ilyen"); },                       // a search with no row
+        [this] { gridPart()->clearSelection(); },
+    };
+    for (size_t n = 0; n < std::size(emptyTheSelection); ++n) {
+        openDesk();
+        page(5);
+        ASSERT_TRUE(selectRowWith(gridPart(), 1, QString::number(nagy)));
+        ASSERT_EQ(grid(*PULTABLAK(), "Grid_UserEvents")->rowCount(), 1);
+        ASSERT_EQ(grid(*PULTABLAK(), "GridTickets")->rowCount(), 1);
+
+        emptyTheSelection[n]();
+        EXPECT_EQ(PULTSELECTEDROW(), -1) << n;
+        EXPECT_EQ(G.AKTPARTID, "") << n;
+        EXPECT_EQ(ctl<QLabel>("Label_BefizAzonosito")->text(), "") << n;
+        EXPECT_EQ(grid(*PULTABLAK(), "Grid_UserEvents")->rowCount(), 0) << n;
+        EXPECT_EQ(grid(*PULTABLAK(), "GridTickets")->rowCount(), 0) << n;
+
+        scripted().clear();
+        for (const char *button : {"Bt_Szerkesztes", "Bt_StatuszValtoztat", "Bt_UjSzamla", "Bt_HibaFelvetel",
+                                   "Bt_ElofizHibajegyOld"})
+            ctl<QPushButton>(button)->click();  // no editor opens: no modal window is queued
+        EXPECT_EQ(scripted().log, QStringList(5, "msg:!:" + chooseFirst)) << n;
+        delete PULTABLAK();
+    }
+
+    // Selecting again makes the subscriber current again.
+    openDesk();
+    type("sName", "Nagy");
+    EXPECT_EQ(G.AKTPARTID, std::to_string(nagy));  // the only row is selected
+    scripted().modals.push_back([nagy](QDialog &w) {
+        EXPECT_EQ(control<QLineEdit>(w, "T_Kod")->text().trimmed(), QString::number(nagy));
+        return 0;
+    });
+    ctl<QPushButton>("Bt_Szerkesztes")->click();
 }
