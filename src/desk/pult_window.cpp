@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -119,11 +120,11 @@ QVBoxLayout *buildGridColumn(PultControls &d, QWidget *w)
     boxes->addStretch();
     column->addLayout(boxes);
 
-    QObject::connect(d.GridPart, &QTableWidget::currentCellChanged, w, [](int row, int, int previousRow) {
-        if (row >= 0 && row != previousRow)
-            PULTGRID_CHANGED();
-        updatePultRowCounter();
-    });
+    // The selection model speaks also while a search refills the grid with the
+    // grid's own signals blocked, so an emptied selection is never missed.
+    QItemSelectionModel *selection = d.GridPart->selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::currentRowChanged, w, [] { ONCHANGE_GRIDPART(); });
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, w, [] { ONCHANGE_GRIDPART(); });
     // A double click edits the subscriber, as "Szerkesztés" does, and only where the user's rights show that button.
     QObject::connect(d.GridPart, &QTableWidget::cellDoubleClicked, w, [] {
         if (QPushButton *edit = pultButton("Bt_Szerkesztes"); !edit->isHidden())
@@ -148,7 +149,7 @@ QWidget *buildWindow(QWidget *parent)
     auto *w = new QWidget(parent, Qt::Window);
     w->setObjectName("Pult");
     w->setWindowTitle(QStringLiteral("Ügyfélpult"));
-    w->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing only hides the desk: "Ügyfélpult" (F2) in the main menu brings it back as it was.
     PultControls &d = newPultControls(w);
 
     auto *layout = new QVBoxLayout(w);
@@ -262,6 +263,7 @@ void paintRow(QTableWidget *grid, int row, RowColour colour)
 void PULT()
 {
     if (QWidget *open = PULTABLAK()) {
+        open->show();
         open->raise();
         open->activateWindow();
         return;

@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "data/sqllog.h"
+#include "desk/pult.h"
 #include "desk/registers.h"
 #include "platform/ui.h"
 #include "shell/infocegadatok.h"
@@ -15,6 +16,7 @@
 #include "taxauthority/checkinvoices.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -34,6 +36,10 @@ MenuEntry item(const char *caption, const char *function, MenuFunction run, Gate
 {
     return {K::Item, caption, gate, function, run};
 }
+MenuEntry keyed(const char *caption, const char *function, MenuFunction run, const char *shortcut)
+{
+    return {K::Item, caption, Gate::None, function, run, shortcut};
+}
 
 // The menu bar. An entry whose window is not built yet has nullptr as its
 // function, which shows that it is under development.
@@ -41,6 +47,9 @@ std::vector<MenuEntry> makeTable()
 {
     return {
         popup("&NAPI MUNKA"),
+        // The desk is the clerk's working screen: it is always one key away.
+        keyed("Ügyfélpult", "PULT", PULT, "F2"),
+        sep(),
         item("Csoportos befizetések", "CSOPBEFIZ", CSOPBEFIZ),
         item("Csoportos befizetések ÚJ!", "CSOPBEFIZNEW", nullptr),
         item("Befiz.Nyomt. ÚJ!", "RBEFIZNEW", nullptr),
@@ -230,6 +239,10 @@ void BUILDMENU(QMenuBar *bar)
             if (current) {
                 QAction *a = current->addAction(QString::fromUtf8(e.caption));
                 a->setObjectName(QString::fromUtf8(e.function));
+                if (*e.shortcut) {
+                    a->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
+                    a->setShortcutContext(Qt::ApplicationShortcut);
+                }
                 const MenuEntry *entry = &e;  // the table lives for the whole run
                 QObject::connect(a, &QAction::triggered, a, [entry] { MENURUN(*entry); });
             }

@@ -27,6 +27,7 @@ struct MenuEntry {
     Gate gate = Gate::None;
     const char *function = "";   // name of the entry function
     MenuFunction run = nullptr;  // nullptr while the function's Part is not built
+    const char *shortcut = "";   // a key that runs the entry from every window of the program
 };
 
 // The whole menu bar in order: a Popup starts a top-level menu, Submenu ...

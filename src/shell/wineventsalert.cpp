@@ -130,6 +130,7 @@ void ONDBLCLICK_GRID_EVENTS(QDialog &win, int row)
     const QString subId = eventsGrid(win)->item(row, kSubId)->text().trimmed();
     if (subId.isEmpty())
         return;
+    PULT();  // the desk comes up, also when it was closed or behind the main window
     PULTGOTOSUB(subId);
     win.accept();
 }
@@ -182,6 +183,7 @@ void WINEVENTSALERT()
     hint->setObjectName("Label_Hint");
     auto *close = new QPushButton(QStringLiteral("Bezár"), &win);
     close->setObjectName("Bt_Bezar");
+    close->setDefault(true);
 
     QObject::connect(grid, &QTableWidget::currentCellChanged, &win, [&win] { ONCHANGE_GRID_EVENTS(win); });
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &win,

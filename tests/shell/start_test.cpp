@@ -336,6 +336,8 @@ TEST_F(MainWindow, MenuBarIsTheDescribedOne)
 {
     const QStringList expected = {
         "&NAPI MUNKA",
+        "  Ügyfélpult",
+        "  -",
         "  Csoportos befizetések",
         "  Csoportos befizetések ÚJ!",
         "  Befiz.Nyomt. ÚJ!",
