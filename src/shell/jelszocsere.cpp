@@ -7,6 +7,7 @@
 #include "data/sqlfunc.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "shell/dialogbutton.h"
 #include "shell/start.h"
 #include "shell/windowcolours.h"
 
@@ -128,6 +129,7 @@ void JELSZOCSERE()
     layout->addLayout(fields);
     layout->addWidget(note);
     layout->addLayout(buttons);
+    DEFAULTBUTTON(win, ok);  // Enter in "Új jelszó mégegyszer:" changes the password
     ui::EXEC(win);
 }
 

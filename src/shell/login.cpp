@@ -33,8 +33,16 @@ namespace kelvos {
 namespace {
 
 std::vector<ServerEntry> g_servers;
-std::vector<LoggedUser> g_users;
 QPointer<QDialog> g_login;
+
+// The longest login name and password the user register takes (users.usernev
+// and the password box of the user form).
+constexpr int kLoginLength = 30;
+constexpr int kPasswordLength = 30;
+
+// Who may log in: enabled, with a password changed within 200 days or never.
+const char *const kMayLogIn = "enabled=1\tAND ( (pw_update>(DATE_ADD(CURDATE(), INTERVAL -200 DAY))) "
+                              "OR (pw_update IS NULL) )";
 
 template <typename T>
 T *control(const char *name)
@@ -60,23 +68,40 @@ void fillServerCombo()
     combo->setCurrentIndex(g_servers.empty() ? -1 : 0);
 }
 
-void loadUsers()
+bool connected()
 {
-    Result r = SQL("SELECT * FROM users WHERE enabled=1\tAND ( (pw_update>(DATE_ADD(CURDATE(), INTERVAL -200 DAY))) "
-                   "OR (pw_update IS NULL) ) ORDER BY usernev");
-    for (long i = 1; i <= r.LASTREC(); ++i) {
-        const Row row = r.GETROW(i);
-        g_users.push_back({row.num("id"), HU_WIN(row.FIELDGET("usernev")), HU_WIN(row.FIELDGET("jelszo")),
-                           HU_WIN(row.FIELDGET("gepnev")), HU_WIN(row.FIELDGET("jog")), int(row.num("admin"))});
-    }
+    return G.OSERVER && G.OSERVER->isOpen();
 }
 
-const LoggedUser *userNamed(const std::string &name)
+// The chosen server as the messages name it.
+QString serverName()
 {
-    for (const LoggedUser &u : g_users)
-        if (trim(u.login) == name)
-            return &u;
-    return nullptr;
+    const std::string host = trim(G.CSERVER);
+    return QString::fromStdString(host.empty() ? std::string("localhost") : host);
+}
+
+// A login needs the server. When the choice did not reach it, one more try
+// (it may be up again) and otherwise the reason the client library gives.
+bool serverReached()
+{
+    if (connected())
+        return true;
+    std::string reason;
+    try {
+        const auto probe = Connection::open(G.CSERVER, G.CUSER, G.CPASSWORD, G.CDATABASE);
+        reason = probe->errorFlag() ? probe->errorText() : std::string();
+    } catch (const std::exception &e) {
+        reason = e.what();
+    }
+    if (reason.empty()) {
+        const auto *combo = control<QComboBox>("Server_Combo");
+        SZERVERINFO(combo ? combo->currentIndex() + 1 : 1);
+        if (connected())
+            return true;
+    }
+    ui::MSGBOX("A szerver nem érhető el: " + serverName() + "\n" + QString::fromStdString(reason),
+               QStringLiteral("Bejelentkezés"), ui::Icon::Error);
+    return false;
 }
 
 void refuseLogin()
@@ -167,15 +192,16 @@ void buildLoginWindow(QDialog &win)
     servers->setObjectName("Server_Combo");
     auto *name = new QLineEdit(&win);
     name->setObjectName("Text_Nev");
-    name->setMaxLength(20);
+    name->setMaxLength(kLoginLength);
     auto *password = new QLineEdit(&win);
     password->setObjectName("Text_Pw");
-    password->setMaxLength(20);
+    password->setMaxLength(kPasswordLength);
     password->setEchoMode(QLineEdit::Password);
-    password->setToolTip(QStringLiteral("Adja meg a jelszavát! (Max: 20 karakter)"));
+    password->setToolTip(QStringLiteral("Adja meg a jelszavát! (Max: %1 karakter)").arg(kPasswordLength));
 
     auto *editServers = button(QStringLiteral("+/- Szerver"), "Bt_Szerver", &win);
     auto *enter = button(QStringLiteral("Belépek"), "Bt_Belepek", &win);
+    enter->setDefault(true);  // Enter in either box logs in (below)
     auto *cancel = button(QStringLiteral("Mégsem"), "Bt_Megsem", &win);
     auto *show = button(QStringLiteral("Mutasd a jelszót"), "Bt_Mutasd", &win);
 
@@ -213,9 +239,19 @@ const std::vector<ServerEntry> &SZERVERLISTA()
     return g_servers;
 }
 
-const std::vector<LoggedUser> &FELHASZNALOLISTA()
+std::optional<LoggedUser> LOGINUSER(const std::string &name)
 {
-    return g_users;
+    // The server compares without regard to letter case and trailing blanks;
+    // the login name must match exactly apart from surrounding blanks.
+    Result r = SQL("SELECT id, usernev, jelszo, gepnev, jog, admin FROM users WHERE usernev=" + sqlQuote(trim(name))
+                   + " AND " + kMayLogIn + " ORDER BY id");
+    for (long i = 1; i <= r.LASTREC(); ++i) {
+        const Row row = r.GETROW(i);
+        if (trim(HU_WIN(row.FIELDGET("usernev"))) == trim(name))
+            return LoggedUser{row.num("id"), HU_WIN(row.FIELDGET("usernev")), HU_WIN(row.FIELDGET("jelszo")),
+                              HU_WIN(row.FIELDGET("gepnev")), HU_WIN(row.FIELDGET("jog")), int(row.num("admin"))};
+    }
+    return std::nullopt;
 }
 
 void SZERVERLISTAFRISSIT()
@@ -235,7 +271,6 @@ void SZERVERINFO(int position)
     }
     if (position < 1 || position > int(g_servers.size()))
         return;
-    g_users.clear();
     const ServerEntry &e = g_servers[size_t(position - 1)];
     G.CSERVER = e.host;
     G.CDATABASE = e.database;
@@ -244,13 +279,10 @@ void SZERVERINFO(int position)
     G.LDEV = rtrim(G.CDATABASE) != rtrim(G.CPRODDATABASE);
     if (SQL_CONNECT()) {
         SQL_DATABASE_CONNECT();
-        // A missing database closes the connection (with its message); the
-        // users are read only from the database that was selected.
-        if (G.OSERVER && G.OSERVER->isOpen()) {
-            loadUsers();
-            if (g_users.empty())
-                ui::MSGBOX(QStringLiteral("Üres a szerveren a felhasználó lista!"));
-        }
+        // A missing database closes the connection (with its message). Only the
+        // number of users is read here: a login reads the one row it checks.
+        if (connected() && SQL(std::string("SELECT COUNT(*) FROM users WHERE ") + kMayLogIn).GETROW(1).FIELDGET(1).num() == 0)
+            ui::MSGBOX(QStringLiteral("Üres a szerveren a felhasználó lista!"));
     }
     focusControl("Text_Nev");
 }
@@ -271,8 +303,10 @@ void LOGINSTART()
         passwordBox->setFocus();
         return;
     }
-    // The entry becomes the current user only once its password matched.
-    const LoggedUser *user = userNamed(name);
+    if (!serverReached())
+        return;
+    // The row becomes the current user only once its password matched.
+    const std::optional<LoggedUser> user = LOGINUSER(name);
     if (!user || SHA512SALT(password) != trim(user->hash)) {
         refuseLogin();
         return;

@@ -5,6 +5,8 @@
 #include "data/globals.h"
 #include "shell/szerverek_tabla.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kelvos {
@@ -28,8 +30,9 @@ void SZERVERINFO(int position);
 void SZERVERLISTAFRISSIT();
 // The server list as last read, sorted by name.
 const std::vector<ServerEntry> &SZERVERLISTA();
-// The users allowed to log in on the selected server.
-const std::vector<LoggedUser> &FELHASZNALOLISTA();
+// The user of this login name (exact apart from surrounding blanks) if
+// allowed to log in on the selected server; only this one row is read.
+std::optional<LoggedUser> LOGINUSER(const std::string &name);
 
 // Writes the logout event and closes the main connection.
 void LOGOUT();

@@ -52,6 +52,7 @@ bool GETPASSWDFORSUDO()
     password->setEchoMode(QLineEdit::Password);
     auto *go = new QPushButton(QStringLiteral("Mehet"), &win);
     go->setObjectName("Bt_Mehet");
+    go->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Mégsem"), &win);
     cancel->setObjectName("Bt_Megsem");
     QObject::connect(go, &QPushButton::clicked, &win, [&win, password] { ONCLICK_MEHET(win, password->text()); });

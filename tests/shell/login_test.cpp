@@ -1,9 +1,12 @@
 // The login: the server list on first start, the server choice, the check of
 // name and password, the password-age rules and logout.
 #include "shell/login.h"
+#include "data/connection.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFileInfo>
 
 using namespace kelvos;
@@ -116,11 +119,12 @@ TEST_F(Login, ServerChoiceSetsTheEnvironmentAndLoadsWhoMayLogIn)
     EXPECT_EQ(G.CDATABASE, db.name());
     EXPECT_EQ(G.CUSER, "root");
     QStringList names;
-    for (const LoggedUser &u : FELHASZNALOLISTA())
-        names << QString::fromStdString(u.login);
+    for (const char *login : {"bela", "kati", "regi", "tiltott", "uj"})
+        if (LOGINUSER(login))
+            names << login;
     EXPECT_EQ(joined(names), "bela | kati | uj");
-    EXPECT_EQ(FELHASZNALOLISTA()[1].rights, "00110021");
-    EXPECT_EQ(FELHASZNALOLISTA()[1].machine, "GEP1");
+    EXPECT_EQ(LOGINUSER("kati")->rights, "00110021");
+    EXPECT_EQ(LOGINUSER("kati")->machine, "GEP1");
 
     G.CPRODDATABASE = "pardeno_prod";  // any other name is a test database
     SZERVERINFO(1);
@@ -151,14 +155,17 @@ TEST_F(Login, EmptyListsAndUnreachableServersAreReported)
     struct Case {
         int position;
         QStringList messages;
-        size_t users;
+        bool reached;
     };
-    const Case cases[] = {{1, {}, 0}, {2, {"Adatbázis nincs_ilyen_db nem létezik!"}, 0}, {3, {}, 1}};
+    const Case cases[] = {{1, {}, false}, {2, {"Adatbázis nincs_ilyen_db nem létezik!"}, false}, {3, {}, true}};
     for (const Case &c : cases) {
         scripted().messages.clear();
         SZERVERINFO(c.position);
         EXPECT_EQ(joined(scripted().messages), joined(c.messages)) << c.position;
-        EXPECT_EQ(FELHASZNALOLISTA().size(), c.users) << c.position;
+        ASSERT_EQ(G.OSERVER && G.OSERVER->isOpen(), c.reached) << c.position;
+        if (c.reached) {
+            EXPECT_TRUE(LOGINUSER("kati"));
+        }
     }
 
     // Changing the choice in the login window reconnects.
@@ -166,9 +173,10 @@ TEST_F(Login, EmptyListsAndUnreachableServersAreReported)
     scripted().modals.push_back([](QDialog &w) {
         auto *servers = find<QComboBox>(w, "Server_Combo");
         EXPECT_EQ(servers->itemText(0), "Elutasít");
-        EXPECT_TRUE(FELHASZNALOLISTA().empty());
+        EXPECT_FALSE(G.OSERVER && G.OSERVER->isOpen());
         servers->setCurrentIndex(2);
-        EXPECT_EQ(FELHASZNALOLISTA().size(), 1u);
+        EXPECT_TRUE(G.OSERVER && G.OSERVER->isOpen());
+        EXPECT_TRUE(LOGINUSER("kati"));
         click(w, "Bt_Megsem");
         return w.result();
     });
@@ -190,7 +198,7 @@ TEST_F(Login, NameIsTrimmedButNotCaseFoldedAndOnlyAMatchBecomesTheUser)
     scripted().modals.push_back([](QDialog &w) {
         auto *name = find<QLineEdit>(w, "Text_Nev");
         auto *password = find<QLineEdit>(w, "Text_Pw");
-        EXPECT_EQ(name->maxLength(), 20);
+        EXPECT_EQ(name->maxLength(), 30);
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 
         // Empty boxes: nothing happens.
@@ -291,4 +299,86 @@ TEST_F(Login, LogoutWritesItsEventAndClosesTheConnection)
     LOGOUT();  // a second logout (the main window closing after a failed statement) writes nothing more
     EXPECT_EQ(sqlText("SELECT GROUP_CONCAT(CONCAT(modul, '/', msg, '/', user)) FROM system_events"),
               "Logout/Kijelentkezés/kati");
+}
+
+// The login reads the typed name's row when "Belépek" is pressed: a user
+// disabled or given a new password meanwhile is judged by the row as it is then.
+TEST_F(Login, TheRowIsReadAtTheMomentOfTheLogin)
+{
+    addUser("kati", "Kati-2024a");
+    addUser("bela", "Bela-2024a");
+    scripted().modals.push_back([](QDialog &w) {
+        SQL("UPDATE users SET enabled=0 WHERE usernev='kati'");
+        SQL("UPDATE users SET jelszo=" + sqlQuote(SHA512SALT("Bela-2025b")) + " WHERE usernev='bela'");
+        type(w, "Text_Nev", "kati");
+        type(w, "Text_Pw", "Kati-2024a");
+        click(w, "Bt_Belepek");
+        EXPECT_EQ(joined(scripted().messages), joined({kFailed}));
+        type(w, "Text_Nev", "bela");
+        type(w, "Text_Pw", "Bela-2025b");
+        click(w, "Bt_Belepek");
+        return w.result();
+    });
+    ASSERT_TRUE(LOGINABLAK());
+    EXPECT_EQ(G.AUSER.login, "bela");
+}
+
+// Names and passwords as long as the user register takes them.
+TEST_F(Login, BoxesTakeTheFullLengthOfTheUserRegister)
+{
+    const std::string name(30, 'n'), password = "Aa1" + std::string(27, 'x');
+    addUser("rovid", password);
+    SQL("UPDATE users SET usernev=" + sqlQuote(name) + " WHERE usernev='rovid'");
+    scripted().modals.push_back([&](QDialog &w) {
+        type(w, "Text_Nev", QString::fromStdString(name));
+        type(w, "Text_Pw", QString::fromStdString(password));
+        EXPECT_TRUE(find<QLineEdit>(w, "Text_Pw")->toolTip().contains("30"));
+        click(w, "Bt_Belepek");
+        return w.result();
+    });
+    ASSERT_TRUE(LOGINABLAK());
+    EXPECT_TRUE(scripted().messages.isEmpty()) << joined(scripted().messages);
+    EXPECT_EQ(G.AUSER.login, name);
+}
+
+TEST_F(Login, AServerThatCannotBeReachedIsNamedWithTheReason)
+{
+    for (const ServerEntry &e : readServerTable())
+        ASSERT_TRUE(deleteServerEntry(e.record));
+    ASSERT_EQ(saveServerEntry({0, {}, "Leállt", "127.0.0.1:1", db.name(), "root", ""}), "");
+    SZERVERLISTAFRISSIT();
+    typeLogin("kati", "Kati-2024a");
+    EXPECT_FALSE(LOGINABLAK());
+    ASSERT_EQ(scripted().messages.size(), 1) << joined(scripted().messages);
+    const QString shown = scripted().messages[0];
+    EXPECT_TRUE(shown.startsWith("A szerver nem érhető el: 127.0.0.1:1\n")) << shown.toStdString();
+    EXPECT_GT(shown.section('\n', 1).trimmed().size(), 5) << "the client library's reason follows";
+}
+
+// Enter in the password box logs in; in the last box of the password change it presses "OK".
+TEST_F(Login, EnterSubmitsTheLoginAndThePasswordChange)
+{
+    addUser("uj", "Kezdo-jelszo1", std::nullopt);
+    const auto enter = [](QDialog &w, const char *box) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(find<QLineEdit>(w, box), &key);
+    };
+    scripted().modals.push_back([&](QDialog &w) {
+        type(w, "Text_Nev", "uj");
+        type(w, "Text_Pw", "Kezdo-jelszo1");
+        enter(w, "Text_Pw");
+        return w.result();
+    });
+    scripted().modals.push_back([&](QDialog &w) {
+        EXPECT_EQ(w.objectName(), "JelszoForm");
+        type(w, "Text_Regi", "Kezdo-jelszo1");
+        type(w, "Text_Uj", "Uj-jelszo2");
+        type(w, "Text_Uj2", "Uj-jelszo2");
+        enter(w, "Text_Uj2");
+        EXPECT_EQ(w.result(), int(QDialog::Accepted));
+        return w.result();
+    });
+    ASSERT_TRUE(LOGINABLAK());
+    EXPECT_EQ(joined(shownMessages()), joined({kWelcome, "msg::" + kChanged}));
+    EXPECT_EQ(G.AUSER.hash, SHA512SALT("Uj-jelszo2"));
 }
