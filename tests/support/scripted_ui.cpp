@@ -1,5 +1,6 @@
 #include "tests/support/scripted_ui.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <gtest/gtest.h>
 
@@ -41,9 +42,15 @@ std::optional<QString> ScriptedUi::input(const QString &prompt, const QString &,
 void ScriptedUi::waitOn(const QString &text)
 {
     log << "wait:" + text;
+    if (waitWindows)
+        waitWindows->waitOn(text);
 }
 
-void ScriptedUi::waitOff() {}
+void ScriptedUi::waitOff()
+{
+    if (waitWindows)
+        waitWindows->waitOff();
+}
 
 void ScriptedUi::pause(const QString &text, int ms)
 {
@@ -77,7 +84,14 @@ int ScriptedUi::exec(QDialog &dialog)
     }
     auto handler = std::move(modals.front());
     modals.pop_front();
-    return handler(dialog);
+    if (!showsModals)
+        return handler(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    const int result = handler(dialog);
+    dialog.hide();
+    return result;
 }
 
 void ScriptedUi::indicator(const QString &name, bool visible)

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace kelvos::test {
 
@@ -25,6 +26,11 @@ public:
     std::deque<std::optional<QString>> inputs;       // input boxes
     std::deque<std::function<int(QDialog &)>> modals;  // modal windows
     std::deque<QString> files;                       // file dialogs
+
+    // A walk through the program as a user sees it: modal windows are shown
+    // (and active) while their answer runs, and the wait window is the real one.
+    bool showsModals = false;
+    std::unique_ptr<ui::Backend> waitWindows;
 
     void message(const QString &text, const QString &title, ui::Icon icon) override;
     bool question(const QString &text, const QString &title) override;
