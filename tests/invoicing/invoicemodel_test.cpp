@@ -69,6 +69,14 @@ TEST(InvoiceModel, EmptyCountersOfAFreshCompanyGroupDrawOne)
     EXPECT_EQ(counterValue("BizSzam"), "1");
 }
 
+TEST(InvoiceModel, AnInvoiceNumberHasOneHeader)
+{
+    test::FreshDatabase db;
+    ASSERT_FALSE(SQL("INSERT INTO invoiceheaders (bizszam, sub_id) VALUES (463500, 1)").NETERR());
+    EXPECT_TRUE(SQL("INSERT INTO invoiceheaders (bizszam, sub_id) VALUES (463500, 2)").NETERR());
+    EXPECT_EQ(SQL("SELECT COUNT(*) FROM invoiceheaders WHERE bizszam=463500").GETROW(1).FIELDGET(1).num(), 1);
+}
+
 TEST(InvoiceModel, TwoProgramsDrawingAtOnceNeverShareANumber)
 {
     test::FreshDatabase db;

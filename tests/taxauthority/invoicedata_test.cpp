@@ -64,10 +64,13 @@ TEST_F(InvoiceDocument, MixedRatesWithDiscountIsValidAndAddsUp)
     EXPECT_EQ(GETXMLVALUEV3(x, "invoiceDetail", "invoiceDeliveryDate"), "2024-03-05");  // fulfilment date
     EXPECT_EQ(GETXMLVALUEV3(x, "invoiceDetail", "paymentDate"), "2024-03-18");
     EXPECT_EQ(GETXMLVALUEV3(x, "invoiceDetail", "paymentMethod"), "TRANSFER");
-    EXPECT_EQ(GETXMLVALUEV3(x, "customerInfo", "customerName"), "A &#38; B Kft.");
+    // Names are escaped in the document and read back as given.
+    EXPECT_TRUE(x.contains("<customerName>A &#38; B Kft.</customerName>"));
+    EXPECT_EQ(GETXMLVALUEV3(x, "customerInfo", "customerName"), "A & B Kft.");
     EXPECT_EQ(GETXMLVALUEV3(x, "customerTaxNumber", "taxpayerId"), "12345678");
     EXPECT_EQ(GETXMLVALUEV3(x, "customerTaxNumber", "countyCode"), "02");
-    EXPECT_EQ(GETXMLVALUEV3(x, "supplierInfo", "supplierName"), "Kelvos &#38; Társa &#60;Kábel&#62; Kft.");
+    EXPECT_TRUE(x.contains("<supplierName>Kelvos &#38; Társa &#60;Kábel&#62; Kft.</supplierName>"));
+    EXPECT_EQ(GETXMLVALUEV3(x, "supplierInfo", "supplierName"), "Kelvos & Társa <Kábel> Kft.");
 
     // Line 1: one piece at gross 1270 and 27 %.
     EXPECT_EQ(GETXMLVALUEV3(x, "line", "lineNetAmount"), "1000.00");
