@@ -425,6 +425,8 @@ CREATE TABLE phones (
   -- With status and number the desk's telephone filters test a subscriber's
   -- numbers from the index alone.
   KEY phones_sub (sub_id, status, telszam),
+  -- The numbers without a status (the desk's "Deaktivált telefonok").
+  KEY phones_status (status, telszam, sub_id),
   KEY phones_location (provlocation_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 

@@ -137,7 +137,7 @@ FilterQuery filterQuery(int filter, const QString &state, bool subsCondition)
         q.kiegFilters = true;
         break;
     case 7:
-        // The numbers without a status are a few thousand: read from phones_sub and sorted,
+        // The numbers without a status are a few thousand: read from phones_status and sorted,
         // rather than testing the subscribers one by one in name order.
         q.from = "from phones STRAIGHT_JOIN subs ON subs.id = phones.sub_id "
                  "STRAIGHT_JOIN cities on subs.city_id = cities.id STRAIGHT_JOIN streets ON subs.street_id = streets.id ";
