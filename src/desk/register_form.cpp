@@ -99,7 +99,7 @@ QPushButton *formButton(const Form &form, const QString &name, const QString &ca
 void execForm(const Form &form, QWidget *firstField)
 {
     // The save button is the default: Enter in the last field presses it (chainEnter).
-    for (const char *save : {"Bt_Ok", "Bt_Mentem"})
+    for (const char *save : {"Bt_Ok", "Bt_Mentem", "Bt_Start"})
         if (auto *button = form.window->findChild<QPushButton *>(save)) {
             button->setDefault(true);
             break;

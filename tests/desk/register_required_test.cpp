@@ -100,3 +100,25 @@ TEST_F(RequiredFields, EveryRegisterRefusesAnEmptiedRequiredField)
         EXPECT_EQ(text(c.stored), c.value);
     }
 }
+
+// Enter in the form's last field presses "Ok": with the name missing it is
+// refused like a click, with the name given the row is saved.
+TEST_F(RequiredFields, EnterInTheLastFieldSavesThroughOk)
+{
+    scripted().modals.push_back([](QDialog &win) {
+        scripted().modals.push_back([](QDialog &form) {
+            auto *ugiro = control<QLineEdit>(form, "p_BankUgiro");
+            ugiro->setText("K&H");
+            pressEnter(ugiro);
+            EXPECT_EQ(scripted().messages, QStringList{"A(z) Bank neve mező nem lehet üres!"});
+            control<QLineEdit>(form, "p_BankNev")->setText("K&H Bank");
+            pressEnter(ugiro);
+            EXPECT_EQ(form.result(), int(QDialog::Accepted));
+            return form.result();
+        });
+        click(win, "Bt_1");
+        return 0;
+    });
+    BANK();
+    EXPECT_EQ(text("SELECT CONCAT(Name, '/', BankUgiro) FROM banks WHERE Name LIKE 'K&%'"), "K&H Bank/K&H");
+}
