@@ -109,6 +109,14 @@ bool saveSetting(int group, const Setting &s)
                          + ", " + key + ", " + value + ", " + description + ") ")
                    : SQL("UPDATE rendszer SET Azonositonev = " + key + ", Ertek=" + value + ", Leiras= " + description
                          + " WHERE Id = " + std::to_string(s.id.toLongLong()));
+    // Each key exists once in a group (a unique key of the table): a second
+    // "SzamlaSzam" would restart the numbering.
+    constexpr unsigned kDuplicateKey = 1062;
+    if (r.NETERR() && r.errorNumber() == kDuplicateKey) {
+        ui::MSGBOX(QStringLiteral("Ez az azonosító ebben a csoportban már létezik!"), QStringLiteral("Hiba"),
+                   ui::Icon::Error);
+        return false;
+    }
     if (r.NETERR()) {
         ui::MSGBOX("A mentés nem sikerült! " + QString::fromStdString(r.errorText()), QStringLiteral("Hiba"),
                    ui::Icon::Error);

@@ -304,6 +304,25 @@ TEST_F(Rendszer, NewEditAndDeleteWithTheirChecks)
     EXPECT_EQ(SQLERTEKKER("2", "InfoHonlap"), "https://www.kelvos.example/uj");
 }
 
+TEST_F(Rendszer, ASecondRowOfAKeyIsRefusedWithAMessageAndTheFormStaysOpen)
+{
+    const std::string before = SQLERTEKKER("2", "InfoHonlap");
+    inRegister("2", [](QDialog &w) {
+        scripted().modals.push_back([](QDialog &form) {
+            type(form, "Text_Azonosito", "InfoHonlap");
+            type(form, "Text_Ertek", "https://masodik.example");
+            click(form, "Bt_Mentem");
+            EXPECT_EQ(joined(scripted().log.filter("msg:")), "msg:Hiba:Ez az azonosító ebben a csoportban már létezik!");
+            EXPECT_NE(form.result(), QDialog::Accepted);
+            click(form, "Bt_Megsem");
+            return form.result();
+        });
+        click(w, "Bt_Uj");
+    });
+    EXPECT_EQ(SQLERTEKKER("2", "InfoHonlap"), before);
+    EXPECT_EQ(sqlText("SELECT COUNT(*) FROM rendszer WHERE Csoport=2 AND Azonositonev='InfoHonlap'"), "1");
+}
+
 TEST_F(Rendszer, InformationViewerShowsGroupTwoAndCopiesARow)
 {
     setting(2, "InfoWifiJelszo", "wifi-titok");
