@@ -200,7 +200,10 @@ FilterQuery filterQuery(int filter, const QString &state, bool subsCondition)
                   " AND rates.lej>=(DATE_ADD(CURDATE(), INTERVAL -1 MONTH))) ";
         q.kieg = "'egyedi ár'";
         q.kiegFilters = true;
-        q.bounded = false;  // the few such subscribers are read from rates_individual and sorted
+        // In name order from subs_desk, each subscriber looked up in the set read from
+        // rates_individual: left to itself the optimizer sorts every such subscriber's row.
+        q.from = "from subs FORCE INDEX (subs_desk) STRAIGHT_JOIN cities on subs.city_id = cities.id "
+                 "STRAIGHT_JOIN streets ON subs.street_id = streets.id ";
         break;
     case 15:
         // The candidates come from the maintained fee-item date (subscribers who may be without a
