@@ -199,6 +199,7 @@ void NAPLO()
 
     auto *start = new QPushButton(QStringLiteral("Start"), &win);
     start->setObjectName("Bt_Start");
+    start->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Mégsem"), &win);
     cancel->setObjectName("Bt_Megsem");
     QObject::connect(start, &QPushButton::clicked, &win, [&win] { ONCLICK_START(win); });

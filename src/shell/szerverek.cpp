@@ -130,6 +130,7 @@ bool entryWindow(QDialog &owner, const ServerEntry &entry)
     auto *layout = new QVBoxLayout(&form);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    DEFAULTBUTTON(form, ok);
     if (ui::EXEC(form) == QDialog::Accepted)
         return true;
     ui::MSGBOX(QStringLiteral("Megszakítva"), QStringLiteral("Üzenet"));

@@ -165,6 +165,7 @@ bool USERFORM(const QString &id, const QString &expiredMark)
     layout->addLayout(fields);
     layout->addWidget(expiredNote);
     layout->addLayout(buttons);
+    DEFAULTBUTTON(win, ok);
     return ui::EXEC(win) == QDialog::Accepted;
 }
 
