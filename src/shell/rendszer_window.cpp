@@ -3,8 +3,8 @@
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "platform/ui.h"
-#include "shell/rendszer.h"
 #include "shell/dialogbutton.h"
+#include "shell/rendszer.h"
 #include "shell/start.h"
 #include "shell/windowcolours.h"
 
@@ -168,6 +168,7 @@ bool WREND(QDialog &owner, int group, const Setting &s)
     cancel->setObjectName("Bt_Megsem");
     QObject::connect(save, &QPushButton::clicked, &form, [&form, group, id = s.id] { ONCLICK_MENTEM(form, group, id); });
     QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+    cancel->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
@@ -180,6 +181,7 @@ bool WREND(QDialog &owner, int group, const Setting &s)
     layout->addLayout(fields);
     layout->addLayout(buttons);
     layout->addWidget(status);
+    DEFAULTBUTTON(form, save);  // Enter in "Leírás" saves
     return ui::EXEC(form) == QDialog::Accepted;
 }
 

@@ -304,14 +304,14 @@ TEST_F(Rendszer, NewEditAndDeleteWithTheirChecks)
     EXPECT_EQ(SQLERTEKKER("2", "InfoHonlap"), "https://www.kelvos.example/uj");
 }
 
-TEST_F(Rendszer, ASecondRowOfAKeyIsRefusedWithAMessageAndTheFormStaysOpen)
+TEST_F(Rendszer, EnterSavesAndASecondRowOfAKeyIsRefusedWithTheFormStillOpen)
 {
     const std::string before = SQLERTEKKER("2", "InfoHonlap");
     inRegister("2", [](QDialog &w) {
         scripted().modals.push_back([](QDialog &form) {
             type(form, "Text_Azonosito", "InfoHonlap");
             type(form, "Text_Ertek", "https://masodik.example");
-            click(form, "Bt_Mentem");
+            emit find<QLineEdit>(form, "Text_Leiras")->returnPressed();  // Enter in the last box saves
             EXPECT_EQ(joined(scripted().log.filter("msg:")), "msg:Hiba:Ez az azonosító ebben a csoportban már létezik!");
             EXPECT_NE(form.result(), QDialog::Accepted);
             click(form, "Bt_Megsem");
