@@ -2,6 +2,7 @@
 // the grid fill with its colours and the row counter.
 #include "desk/pult.h"
 
+#include "data/money.h"
 #include "data/sqlfunc.h"
 #include "desk/pult_controls.h"
 #include "platform/text.h"
@@ -86,8 +87,19 @@ std::optional<QBrush> cycleBackground(const QString &name)
     return std::nullopt;
 }
 
+// Under the balance filter the extra column is an amount: shown as money,
+// whole forints with thousands apart.
+QString extraCell(const Value &value, int filter)
+{
+    constexpr int kBalanceFilter = 9;
+    if (filter == kBalanceFilter && value.isNumber())
+        return moneyText(value.num());
+    return cellText(value);
+}
+
 void fillGrid(PultControls &d, Result &r)
 {
+    const int filter = d.combo_szur->currentIndex() + 1;
     QTableWidget *grid = d.GridPart;
     const QSignalBlocker quiet(grid);
     // One layout and repaint for the whole fill instead of one per cell.
@@ -101,7 +113,7 @@ void fillGrid(PultControls &d, Result &r)
         const QString name = nameWithCycle(row);
         const QString cells[] = {cellText(row.FIELDGET("Status")), cellText(row.FIELDGET("Pkod")), name,
                                  cellText(row.FIELDGET("Varos")),  cellText(row.FIELDGET("Utca")),
-                                 cellText(row.FIELDGET("Hsz")),    cellText(row.FIELDGET("kieg"))};
+                                 cellText(row.FIELDGET("Hsz")),    extraCell(row.FIELDGET("kieg"), filter)};
         const std::optional<QBrush> background = cycleBackground(name);
         for (int c = 0; c < int(std::size(cells)); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);

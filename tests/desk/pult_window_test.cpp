@@ -155,7 +155,7 @@ TEST_F(PultTest, LimitZeroDashAndBalanceBounds)
     filter(9);
     type("sKieg", "0");
     EXPECT_EQ(ids(), QStringList({id(t.kovacs)}));
-    EXPECT_EQ(column(gridPart(), 6), QStringList({"-5000"}));
+    EXPECT_EQ(column(gridPart(), 6), QStringList({"-5 000"}));  // the balance shown as money
     type("sKieg", "nulla");
     EXPECT_EQ(ids(), QStringList({id(t.kovacs)}));  // not a number: no search
     EXPECT_TRUE(scripted().messages.isEmpty());
