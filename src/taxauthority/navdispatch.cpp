@@ -86,6 +86,7 @@ QStringList NAVRESTAPIV3(const QString &command, const QVariant &id, const QStri
     run(command, id, idStr, third, fourth);
     banner(QStringLiteral("• END NavRestApiV3(") + arguments + ")");
     NAVLOGV3(QString());
+    closeNavLogs();
     ui::WAITOFF();
     return G.ATAXPAYER;
 }

@@ -1,26 +1,56 @@
 #include "taxauthority/navlog.h"
 
-#include "data/bproci.h"
 #include "data/globals.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "taxauthority/navapi.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvos {
 
 namespace {
 
-QString userName()
+// The local date and time of the current second. A report writes a few
+// dozen entries and files a second, so the conversion to local time (which
+// re-reads the time zone each time) and the formatting are done once a second.
+struct LocalSecond {
+    qint64 second = -1;
+    QDate date;
+    QByteArray entryTime;  // "yyyy-MM-dd hh:mm:ss"
+    QString stamp;         // "yyyyMMddhhmmss"
+};
+
+const LocalSecond &localSecond(qint64 msecs)
 {
-    return QString::fromStdString(G.AUSER.login);
+    static LocalSecond now;
+    const qint64 second = msecs / 1000;
+    if (second != now.second) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        now.second = second;
+        now.date = local.date();
+        now.entryTime = local.toString("yyyy-MM-dd hh:mm:ss").toLatin1();
+        now.stamp = local.toString("yyyyMMddhhmmss");
+    }
+    return now;
+}
+
+const LocalSecond &localSecond()
+{
+    return localSecond(QDateTime::currentMSecsSinceEpoch());
 }
 
 QString xmlRoot()
@@ -28,9 +58,204 @@ QString xmlRoot()
     return homePath("XML");
 }
 
-QString monthFolderPath(const QDate &month, bool test)
+QString monthFolderPath(const QString &xmlRoot, const QDate &month, bool test)
 {
-    return QDir(xmlRoot()).filePath(navMonthFolderName(month, test));
+    return xmlRoot + QLatin1Char('/') + navMonthFolderName(month, test);
+}
+
+// The folders of the working folder and month the archive was last written
+// in, and which of them were made: each is made once, not for every entry.
+// A folder removed behind the program's back is made again when a write into
+// it fails (see writeWhole and LogFile::open).
+struct Folders {
+    QString home;
+    QDate month;
+    QString root;          // "XML" as found in the working folder
+    QString monthPath[2];  // production, test
+    std::vector<QString> madeSubFolders[2];
+    bool allMade = false;
+    bool stale = true;   // nothing made yet, or made again at the next use
+    int generation = 0;  // changes whenever the paths above may have changed
+};
+
+Folders &folders()
+{
+    static Folders f;
+    return f;
+}
+
+// The month folders' "LOG": what every writer needs.
+void makeLogFolders(Folders &f)
+{
+    ensurePrivateFolder(f.root);
+    for (bool test : {false, true})
+        ensurePrivateFolder(f.monthPath[test] + QStringLiteral("/LOG"));
+}
+
+void resetFolders(Folders &f, const QString &home, const QDate &month)
+{
+    f.home = home;
+    f.month = month;
+    f.root = xmlRoot();
+    for (bool test : {false, true}) {
+        f.monthPath[test] = monthFolderPath(f.root, month, test);
+        f.madeSubFolders[test].clear();
+    }
+    f.allMade = false;
+    f.stale = false;
+    ++f.generation;
+    makeLogFolders(f);
+}
+
+// The folders of the current working folder and month, their "LOG" folders made.
+Folders &currentFolders(const QDate &today)
+{
+    Folders &f = folders();
+    const QString home = homeDir();
+    if (f.stale || home != f.home || today.year() != f.month.year() || today.month() != f.month.month())
+        resetFolders(f, home, QDate(today.year(), today.month(), 1));
+    return f;
+}
+
+// Forgets which folders were made, so the next write makes them again.
+void forgetFolders()
+{
+    folders().stale = true;
+}
+
+// The folder an archive file goes into, made the first time it is used this month.
+QString archiveFolder(const QString &subFolder)
+{
+    Folders &f = currentFolders(localSecond().date);
+    const bool test = G.LDEV;
+    if (subFolder.isEmpty())
+        return f.monthPath[test];
+    const QString path = f.monthPath[test] + QLatin1Char('/') + subFolder;
+    auto &made = f.madeSubFolders[test];
+    if (std::find(made.begin(), made.end(), subFolder) == made.end()) {
+        ensurePrivateFolder(path);
+        made.push_back(subFolder);
+    }
+    return path;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Creates or overwrites the file with the bytes; the error text, or "" when written.
+QString writeWhole(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const bool written = writeAll(fd, bytes);
+    const int error = errno;
+    ::close(fd);
+    return written ? QString() : QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A log file kept open for appending while its path stays the same; each
+// entry is one write. A file removed meanwhile (with its folder, or by the
+// operator) is noticed before the write and created anew.
+class LogFile {
+public:
+    explicit LogFile(QString kind) : kind_(std::move(kind)) {}
+    ~LogFile() { close(); }
+
+    // Appends the entry; the error text, or "" when written.
+    QString append(const QDate &today, const QByteArray &entry)
+    {
+        if (fd_ >= 0 && !current(currentFolders(today)))
+            close();
+        if (fd_ >= 0 && stillLinked() && writeAll(fd_, entry))
+            return {};
+        close();
+        if (!open(today)) {
+            // The folders may have gone: make them again and try once more.
+            forgetFolders();
+            if (!open(today))
+                return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (writeAll(fd_, entry))
+            return {};
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        close();
+        return error;
+    }
+
+    QString path() const { return path_; }
+
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    // Still the file of these folders (working folder and month), mode and user.
+    bool current(const Folders &f) const
+    {
+        return generation_ == f.generation && test_ == G.LDEV && user_ == G.AUSER.login;
+    }
+
+    bool stillLinked() const
+    {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 && st.st_nlink > 0;
+    }
+
+    bool open(const QDate &today)
+    {
+        const Folders &f = currentFolders(today);
+        generation_ = f.generation;
+        test_ = G.LDEV;
+        user_ = G.AUSER.login;
+        path_ = f.monthPath[test_] + QStringLiteral("/LOG/")
+                + navLogFileName(kind_, QString::fromStdString(user_), today);
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        return fd_ >= 0;
+    }
+
+    QString kind_;
+    QString path_;
+    int fd_ = -1;
+    int generation_ = 0;
+    bool test_ = false;
+    std::string user_;
+};
+
+enum class LogKind { Trace, Error, Warning };
+
+LogFile &logFile(LogKind kind)
+{
+    static LogFile trace{QString()}, error{QStringLiteral("ERROR_")}, warning{QStringLiteral("WARNING_")};
+    return kind == LogKind::Error ? error : kind == LogKind::Warning ? warning : trace;
+}
+
+// The user name as it goes into the entries, converted once per login.
+const QByteArray &userText()
+{
+    static std::string login;
+    static QByteArray text;
+    if (text.isNull() || login != G.AUSER.login) {
+        login = G.AUSER.login;
+        text = QString::fromStdString(login).toUtf8();
+    }
+    return text;
 }
 
 // The message on one line: every line break becomes a blank.
@@ -42,18 +267,29 @@ QString oneLine(QString message)
     return message;
 }
 
-void appendEntry(const QString &kind, const QString &tag, const QString &message)
+void appendEntry(LogKind kind, const QString &tag, const QString &message)
 {
-    createNavLogFolders();
-    const QDate today = QDate::currentDate();
-    const QString path =
-        QDir(QDir(navMonthFolder()).filePath("LOG")).filePath(navLogFileName(kind, userName(), today));
-    const QString entry = QStringLiteral("\n") + QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz")
-                          + QStringLiteral(": ") + userName() + QStringLiteral(" : ") + oneLine(message);
-    QFile file(path);
-    if (file.open(QIODevice::Append | QIODevice::WriteOnly) && file.write(entry.toUtf8()) >= 0)
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    const LocalSecond &now = localSecond(msecs);
+    const int ms = int(msecs % 1000);
+    const char millis[] = {'.', char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10)};
+    const QByteArray &user = userText();
+    const QByteArray text = oneLine(message).toUtf8();
+    QByteArray entry;
+    entry.reserve(now.entryTime.size() + user.size() + text.size() + 12);
+    entry += '\n';
+    entry += now.entryTime;
+    entry.append(millis, sizeof millis);
+    entry += ": ";
+    entry += user;
+    entry += " : ";
+    entry += text;
+
+    LogFile &log = logFile(kind);
+    const QString error = log.append(now.date, entry);
+    if (error.isEmpty())
         return;
-    ui::MSGBOX(tag + "\n- Ole2TxtError(): " + file.errorString() + "\n- oErr:description: " + path,
+    ui::MSGBOX(tag + "\n- Ole2TxtError(): " + error + "\n- oErr:description: " + log.path(),
                QStringLiteral("TRY-CACHE Hibaüzenet:"), ui::Icon::Error);
 }
 
@@ -71,7 +307,7 @@ QString navMonthFolderName(const QDate &month, bool test)
 
 QString navMonthFolder()
 {
-    return monthFolderPath(QDate::currentDate(), G.LDEV);
+    return currentFolders(localSecond().date).monthPath[G.LDEV];
 }
 
 QString navLogFileName(const QString &kind, const QString &user, const QDate &month)
@@ -83,38 +319,54 @@ QString navLogFileName(const QString &kind, const QString &user, const QDate &mo
 // folders are created for their owner only.
 void createNavLogFolders()
 {
-    const QDate today = QDate::currentDate();
-    ensurePrivateFolder(xmlRoot());
-    for (bool test : {false, true})
-        ensurePrivateFolder(QDir(monthFolderPath(today, test)).filePath("LOG"));
+    currentFolders(localSecond().date);
 }
 
 void createNavFolders()
 {
-    createNavLogFolders();
-    const QDate today = QDate::currentDate();
-    for (bool test : {false, true})
-        for (const char *sub : NAV_XML_FOLDERS)
-            ensurePrivateFolder(QDir(monthFolderPath(today, test)).filePath(sub));
+    Folders &f = currentFolders(localSecond().date);
+    if (f.allMade) {
+        // One look per run at whether the month folders are still there.
+        struct stat st {};
+        if (::stat(QFile::encodeName(f.monthPath[0]).constData(), &st) == 0
+            && ::stat(QFile::encodeName(f.monthPath[1]).constData(), &st) == 0)
+            return;
+        resetFolders(f, f.home, f.month);
+    }
+    for (bool test : {false, true}) {
+        auto &made = f.madeSubFolders[test];
+        made.clear();
+        for (const char *sub : NAV_XML_FOLDERS) {
+            ensurePrivateFolder(f.monthPath[test] + QLatin1Char('/') + QLatin1String(sub));
+            made.push_back(QString::fromLatin1(sub));
+        }
+    }
     ensureFolder(homePath("LOG"));
     ensureFolder(homePath("LOG-TESZT"));
+    f.allMade = true;
+}
+
+void closeNavLogs()
+{
+    for (LogKind kind : {LogKind::Trace, LogKind::Error, LogKind::Warning})
+        logFile(kind).close();
 }
 
 void NAVLOGV3(const QString &message)
 {
-    appendEntry(QString(), QStringLiteral("NavLog: "), message);
+    appendEntry(LogKind::Trace, QStringLiteral("NavLog: "), message);
 }
 
 void NAVERRORLOGV3(const QString &message)
 {
     G.LGLOBALNAVERROR = true;
-    appendEntry(QStringLiteral("ERROR_"), QStringLiteral("NavErrorLog: "), message);
+    appendEntry(LogKind::Error, QStringLiteral("NavErrorLog: "), message);
 }
 
 void NAVWARNINGLOGV3(const QString &message)
 {
     G.LGLOBALNAVWARNING = true;
-    appendEntry(QStringLiteral("WARNING_"), QStringLiteral("NavWarningLog: "), message);
+    appendEntry(LogKind::Warning, QStringLiteral("NavWarningLog: "), message);
 }
 
 void NAVSTEPERROR(const QString &context, const QString &errorText, const QString &description)
@@ -129,6 +381,9 @@ void NAVSTEPERROR(const QString &context, const QString &errorText, const QStrin
 
 QString maskNavSecrets(const QString &xml)
 {
+    // Most documents (answers, invoice data) hold none of the secrets: no search for them.
+    if (!xml.contains(QLatin1String("passwordHash")) && !xml.contains(QLatin1String("xchangeToken")))
+        return xml;
     static const QRegularExpression secret(
         QStringLiteral("(<(?:[\\w.-]+:)?(passwordHash|exchangeToken|encodedExchangeToken)(?:\\s[^>]*)?>)[^<]*(</)"));
     QString out = xml;
@@ -138,24 +393,25 @@ QString maskNavSecrets(const QString &xml)
 
 QString navFileStamp()
 {
-    return QString::fromStdString(LOGTIMESTAMP());
+    return localSecond().stamp;
 }
 
 void XMLLOGV3(const QString &fileName, const QString &xml, const QString &subFolder)
 {
-    createNavLogFolders();
     QString text = maskNavSecrets(xml);
     if (G.LDEV)
         text.replace(QStringLiteral("><"), QStringLiteral(">\n<"));
-    QDir folder(navMonthFolder());
-    if (!subFolder.isEmpty()) {
-        ensurePrivateFolder(folder.filePath(subFolder));
-        folder.setPath(folder.filePath(subFolder));
+    const QByteArray bytes = text.toUtf8();
+    QString path = archiveFolder(subFolder) + QLatin1Char('/') + fileName;
+    QString error = writeWhole(path, bytes);
+    if (!error.isEmpty()) {
+        // The folders may have gone (or the month changed): make them again and try once more.
+        forgetFolders();
+        path = archiveFolder(subFolder) + QLatin1Char('/') + fileName;
+        error = writeWhole(path, bytes);
     }
-    QFile file(folder.filePath(fileName));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0)
-        return;
-    NAVSTEPERROR(QStringLiteral("TRY-CACHE ERROR in UTIL: XmlLogV3()"), file.errorString(), file.fileName());
+    if (!error.isEmpty())
+        NAVSTEPERROR(QStringLiteral("TRY-CACHE ERROR in UTIL: XmlLogV3()"), error, path);
 }
 
 QString storedStatusAnswerPath(const QString &transactionId)

@@ -24,16 +24,22 @@ QString navMonthFolder();
 QString navLogFileName(const QString &kind, const QString &user, const QDate &month);
 
 // "XML", both month folders with their "LOG" (what the log writers need).
+// Made once per working folder and month; a write that fails because one
+// has gone makes them again.
 void createNavLogFolders();
 // The above, the sub-folders of NAV_XML_FOLDERS in both month folders and
 // "LOG", "LOG-TESZT" in the working folder (what the dispatcher creates).
+// Made once per working folder and month, and again when a month folder has gone.
 void createNavFolders();
 
 // One entry each: a line break, the time, the user and the message on one line.
+// The log files stay open between entries until closeNavLogs().
 void NAVLOGV3(const QString &message);
 // Also sets LGLOBALNAVERROR / LGLOBALNAVWARNING.
 void NAVERRORLOGV3(const QString &message);
 void NAVWARNINGLOGV3(const QString &message);
+// Closes the open log files (at the end of each dispatcher run).
+void closeNavLogs();
 
 // LOGTIMESTAMP as text: the start of every archived XML file's name.
 QString navFileStamp();

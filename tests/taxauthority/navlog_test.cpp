@@ -5,7 +5,9 @@
 #include "taxauthority/navlog.h"
 #include "tests/taxauthority/nav_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace kelvos;
@@ -89,4 +91,44 @@ TEST(NavLog, StoredStatusAnswerIsFoundNewestMonthFirst)
     EXPECT_EQ(storedStatusAnswerPath("../T1"), "");
     G.LDEV = false;
     EXPECT_EQ(storedStatusAnswerPath("T1"), "");  // production looks only in its own folders
+}
+
+// Folders are made once and log files stay open between entries: whatever an
+// operator removes meanwhile is made again by the next write, nothing is lost.
+TEST(NavLog, RemovedFoldersAndLogsAreMadeAgainByTheNextWrite)
+{
+    test::PrivateHome home;
+    G.AUSER.login = "ugyintezo";
+    G.LDEV = true;
+    G.LGLOBALNAVERROR = false;
+    createNavFolders();
+    NAVLOGV3("első");
+    XMLLOGV3("a.xml", "<a/>", "ManageInvoice");
+    const QString month = navMonthFolder();
+    const QString log = month + "/LOG/" + navLogFileName("", "ugyintezo", QDate::currentDate());
+
+    struct Case {
+        const char *removed;
+        QString path;
+    };
+    for (const Case &c : {Case{"the log file", log}, Case{"the sub-folder", month + "/ManageInvoice"},
+                          Case{"the month folder", month}, Case{"the whole archive", homePath("XML")}}) {
+        SCOPED_TRACE(c.removed);
+        if (QFileInfo(c.path).isDir())
+            ASSERT_TRUE(QDir(c.path).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(c.path));
+        NAVLOGV3(QString("után: ") + c.removed);
+        XMLLOGV3("b.xml", "<b/>", "ManageInvoice");
+        EXPECT_TRUE(readAll(log).endsWith(QString(": ugyintezo : után: ") + c.removed));
+        EXPECT_EQ(readAll(month + "/ManageInvoice/b.xml"), "<b/>");
+        EXPECT_EQ(QFileInfo(month).permissions().toInt() & 0x0077, 0);  // made again for the owner only
+        // The dispatcher makes the other sub-folders again once the month folder has gone.
+        createNavFolders();
+        EXPECT_TRUE(QFileInfo(month + "/InvoiceDataResponse").isDir());
+    }
+    EXPECT_FALSE(G.LGLOBALNAVERROR);
+    closeNavLogs();
+    NAVLOGV3("újra nyitva");
+    EXPECT_TRUE(readAll(log).endsWith(": ugyintezo : újra nyitva"));
 }
