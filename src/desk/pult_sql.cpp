@@ -250,11 +250,12 @@ struct SearchStatement {
         return "(" + select + orphanFrom + where + " AND subs.id IS NULL ORDER BY cities.name, streets.name " + limit
                + ") UNION ALL (" + rows + ")" + limit;
     }
-    // The name in the limit-th row in name order: the largest name when fewer rows qualify, "" when none do.
+    // The first limit rows in name order, with their subscriber: the limit-th
+    // row's name bounds the result, and fewer rows name every subscriber of it.
     std::string nameBound() const
     {
-        return "SELECT MAX(f.n) AS n FROM (SELECT subs.name AS n " + (boundFrom.empty() ? from : boundFrom) + where
-               + " ORDER BY subs.name " + limit + ") AS f";
+        return "SELECT subs.id AS id, subs.name AS n " + (boundFrom.empty() ? from : boundFrom) + where
+               + " ORDER BY subs.name " + limit;
     }
 };
 
@@ -381,10 +382,19 @@ std::optional<Result> PULTGRID_SELECT(const PultSearch &s)
         return SQL(st->text());
     // The rows come in name order, so every row of the result has a name no greater than the
     // limit-th name: reading only those spares sorting the whole register on every keystroke.
+    // When fewer rows qualify, their subscribers are the whole result: the search reads them
+    // by id instead of scanning the names a second time (a rare name typed in full).
     Result bound = SQL(st->nameBound());
     if (bound.NETERR())
         return bound;
-    const std::string name = rtrim(bound.GETROW(1).FIELDGET(1).str());
+    if (bound.LASTREC() < s.limit && st->orphanFrom.empty()) {
+        std::string ids;
+        for (long n = 1; n <= bound.LASTREC(); ++n)
+            ids += (ids.empty() ? "" : ",") + NUMTEXT(bound.GETROW(n).FIELDGET(1).num());
+        return SQL(st->text(" AND (subs.id IN (" + (ids.empty() ? std::string("NULL") : ids)
+                            + ") OR subs.name IS NULL)"));
+    }
+    const std::string name = rtrim(bound.GETROW(bound.LASTREC()).FIELDGET(2).str());
     return SQL(st->text(" AND (subs.name <= " + sqlQuote(name) + " OR subs.name IS NULL)"));
 }
 
