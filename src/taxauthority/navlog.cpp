@@ -66,7 +66,7 @@ QString monthFolderPath(const QString &xmlRoot, const QDate &month, bool test)
 // The folders of the working folder and month the archive was last written
 // in, and which of them were made: each is made once, not for every entry.
 // A folder removed behind the program's back is made again when a write into
-// it fails (see writeWhole and LogFile::open).
+// it fails (see XMLLOGV3 and LogFile::append).
 struct Folders {
     QString home;
     QDate month;
