@@ -29,6 +29,8 @@ TEST_F(NavOperations, AnswerThatIsNotTheApisLeavesTheUploadPendingUntilTheAuthor
     const std::function<void(sim::NavService &)> faults[] = {
         [](sim::NavService &s) { s.proxyErrorUploads(1); },  // 502 page after the upload was stored
         [](sim::NavService &s) { s.dropUploads(1); },        // stored, then the body is cut off
+        // stored, and the answer's transaction id is not of the API's form: never stored as it came
+        [](sim::NavService &s) { s.foreignTransactionIds(1); },
     };
     int number = 500001;
     for (const auto &fault : faults) {
@@ -61,7 +63,7 @@ TEST_F(NavOperations, AnswerThatIsNotTheApisLeavesTheUploadPendingUntilTheAuthor
         EXPECT_EQ(h.text("NavInvoiceStatus"), "DONE");
         EXPECT_EQ(nav().requestCount("manageInvoice"), sent + 1);
     }
-    EXPECT_EQ(nav().invoices().size(), 2u);
+    EXPECT_EQ(nav().invoices().size(), 3u);
 }
 
 // An upload that never reached the authority is sent again by the status

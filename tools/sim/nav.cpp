@@ -25,6 +25,18 @@ const char *const kGatewayTimeoutPage =
     "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 Gateway Time-out</h1>"
     "</center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
 
+// The answer with its transaction id replaced by one outside the API's form,
+// as a peer between the client and the service might rewrite it.
+std::string withForeignTransactionId(const std::string &body)
+{
+    const std::string open = "<transactionId>", close = "</transactionId>";
+    const size_t from = body.find(open);
+    const size_t to = from == std::string::npos ? from : body.find(close, from);
+    if (to == std::string::npos)
+        return body;
+    return body.substr(0, from + open.size()) + "../../Xml/k&#233;s' OR 1=1" + body.substr(to);
+}
+
 }  // namespace
 
 std::vector<NavTaxpayer> defaultNavTaxpayers()
@@ -137,6 +149,8 @@ NavAnswer NavService::answer(const std::string &operation, const NavParsedReques
         fault = Fault::Drop;
     else if (accepted.ok() && countDown(proxyErrorUploads_))
         fault = Fault::ProxyError;
+    else if (accepted.ok() && countDown(foreignTransactionIds_))
+        accepted.body = withForeignTransactionId(accepted.body);
     return accepted;
 }
 
@@ -168,6 +182,11 @@ void NavService::dropUploads(int n)
 void NavService::proxyErrorUploads(int n)
 {
     proxyErrorUploads_ = n;
+}
+
+void NavService::foreignTransactionIds(int n)
+{
+    foreignTransactionIds_ = n;
 }
 
 void NavService::unreachedUploads(int n)

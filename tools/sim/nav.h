@@ -104,6 +104,9 @@ public:
     void dropUploads(int n);         // next n manageInvoice are accepted and stored, then the connection is cut before any answer
     void proxyErrorUploads(int n);   // next n manageInvoice are accepted and stored, then a proxy's 502 page answers
     void unreachedUploads(int n);    // next n manageInvoice never reach the service: a proxy's 504 page answers
+    // next n manageInvoice are accepted and stored, but the answer that comes back carries
+    // a transaction id the API never gives (a peer in the way rewrote it)
+    void foreignTransactionIds(int n);
     void dropAnnulments(int n);      // next n manageAnnulment are accepted and stored, then the connection is cut
     // An accepted invoice appears in the invoice data query only this long after it
     // arrived (the real service lists an invoice once it has processed it).
@@ -173,6 +176,7 @@ private:
     std::atomic<int> refuseUploads_ = 0;
     std::atomic<int> dropUploads_ = 0;
     std::atomic<int> proxyErrorUploads_ = 0;
+    std::atomic<int> foreignTransactionIds_ = 0;
     std::atomic<int> dropAnnulments_ = 0;
     std::atomic<int> unreachedUploads_ = 0;
     std::atomic<int> listingDelayMs_ = 0;
