@@ -105,13 +105,17 @@ List headerList(const Request &r)
     return List(list);
 }
 
-void applyTls(CURL *c, const Request &r)
+std::string installCaFile()
+{
+    return installSetting(QStringLiteral("http/ca_file"), QString()).toStdString();
+}
+
+// `installCa`: the installation's CA file, used when the request names none.
+void applyTls(CURL *c, const Request &r, const std::string &installCa)
 {
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    std::string ca = r.caFile;
-    if (ca.empty())
-        ca = installSetting(QStringLiteral("http/ca_file"), QString()).toStdString();
+    const std::string &ca = r.caFile.empty() ? installCa : r.caFile;
     if (!ca.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
 }
@@ -181,7 +185,7 @@ bool failedBeforeSending(CURLcode code)
 }
 
 // Sets every option of the request on a fresh or reset handle and runs it.
-Response perform(CURL *c, const Request &request)
+Response perform(CURL *c, const Request &request, const std::string &installCa)
 {
     Response response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -199,7 +203,7 @@ Response perform(CURL *c, const Request &request)
         curl_easy_setopt(c, CURLOPT_PASSWORD, request.password.c_str());
     }
     applyTimeouts(c, request.timeouts);
-    applyTls(c, request);
+    applyTls(c, request, installCa);
     applyMethod(c, request);
     List headers = headerList(request);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -241,10 +245,10 @@ Response send(const Request &request)
         response.curlCode = CURLE_FAILED_INIT;
         return response;
     }
-    return perform(easy.get(), request);
+    return perform(easy.get(), request, request.caFile.empty() ? installCaFile() : std::string());
 }
 
-Session::Session()
+Session::Session() : caFile_(installCaFile())
 {
     globalInit();
     handle_ = curl_easy_init();
@@ -267,7 +271,7 @@ Response Session::send(const Request &request)
     CURL *c = static_cast<CURL *>(handle_);
     // A reset clears the options of the last request but keeps its open connection.
     curl_easy_reset(c);
-    Response response = perform(c, request);
+    Response response = perform(c, request, caFile_);
     long made = 0;
     if (curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
         connections_ += made;

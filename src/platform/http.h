@@ -100,6 +100,7 @@ public:
 private:
     void *handle_ = nullptr;  // CURL easy handle, holding the open connection
     long connections_ = 0;
+    std::string caFile_;  // the installation's CA file, read once for the whole run
 };
 
 // A POST of form fields as application/x-www-form-urlencoded.
