@@ -8,6 +8,7 @@
 #include "data/sqlfunc.h"
 #include "data/sqllog.h"
 #include "desk/elofizeto_form.h"
+#include "desk/hely.h"
 #include "desk/pult.h"
 #include "desk/register_form.h"
 #include "platform/paths.h"
@@ -248,6 +249,23 @@ void warnSharedAccount(const std::string &id, const QString &account)
                + list + QStringLiteral(". Kérem ellenőrizze, hogy így helyes-e."));
 }
 
+// The new subscriber's first service location, in the location form
+// prefilled with its name and address; saving goes on once the clerk has
+// saved or cancelled that form.
+void openFirstLocation(ElofizetoForm &f)
+{
+    const long long cityId = pickedId(f.T_Varos);
+    const Row city = SQL("SELECT * FROM cities WHERE id=" + std::to_string(cityId)).GETROW(1);
+    QStringList rest;  // building, staircase, floor, door and lot number
+    for (const QLineEdit *box : {f.T_Ep, f.T_Lh, f.T_Sz, f.T_Ajto, f.T_Hrsz})
+        if (!trimmed(box).isEmpty())
+            rest << trimmed(box);
+    HELYFEL(QStringLiteral("UJ"),
+            {(trimmed(f.T_Nev) + " " + trimmed(f.T_Nev1)).trimmed(), QString::number(cityId),
+             QString::fromStdString(city.text("irsz") + " " + city.text("name")), QString::number(pickedId(f.T_Utca)),
+             trimmed(f.T_Utca), trimmed(f.T_Hazszam), rest.join(QLatin1Char(' '))});
+}
+
 }  // namespace
 
 std::string ELOFIZETOHSZ(const QString &hazszam, const QString &epulet, const QString &lepcsohaz,
@@ -284,11 +302,12 @@ void PARTMENT(const QString &mode)
     if (id.empty())
         return;
     G.AKTPARTID = id;
-    if (f->isNew)
+    if (f->isNew) {
         makeDocumentFolder(id);
-    // The new subscriber's first service location is recorded in the location
-    // form (HELYFEL), prefilled with this address, once that form exists; the
-    // telephone numbers follow a type change through TELCEGES likewise.
+        openFirstLocation(*f);
+    }
+    // The telephone numbers follow a type change through TELCEGES once the
+    // telephone service exists.
     ONACTION_CLEARTHESEARCHFIELDS();
     warnSharedAccount(id, trimmed(f->T_Bankszla));
     f->window->accept();

@@ -72,6 +72,13 @@ void PARTHISTORYNEW();
 void COMBO_PARTHISTORY_FILLNEW();
 // The clock the recent list stamps its rows with (nullptr: the system clock).
 void setPultClock(std::function<QDateTime()> clock);
+// Now by that clock: the desk's forms take "today" from it too.
+QDateTime pultNow();
+
+// ---- Services page
+// Rebuilds the tree Tree1 of the current subscriber's locations, fee items,
+// numbers and devices (after every save or deletion on it).
+void TREETOLT();
 
 // ---- Buttons and pages
 // "Számlaszámot keres": finds the subscriber of an invoice number.

@@ -3,7 +3,9 @@
 #include "desk/pult.h"
 
 #include "data/globals.h"
+#include "desk/dij.h"
 #include "desk/elofizeto.h"
+#include "desk/hely.h"
 #include "data/gridprint.h"
 #include "data/sqlfunc.h"
 #include "desk/pult_controls.h"
@@ -48,10 +50,10 @@ const PultButton kButtons[] = {
     {"Bt_SzerzodesNyomt", "Szerződés nyomt.", "", [] { FEJLESZTESALATT("SZERZODESTNYOMTAT"); }, kOnSubscriber},
     {"Bt_OfficeExport", "Office-ba exportál", "", [] { GRID_TOOPENOFFICE(PULTABLAK(), QStringLiteral("GridPart")); }},
     // Services page
-    {"Bt_UjHely", "Új hely", "", [] { FEJLESZTESALATT("HELYFEL"); }, kOnSubscriber},
-    {"Bt_HelyTorles", "Hely törlés", "", [] { FEJLESZTESALATT("HELYTOROL"); }, kOnSubscriber},
-    {"Bt_UjDijcsomag", "Új díjcsomag", "", [] { FEJLESZTESALATT("DIJFEL"); }, kOnSubscriber},
-    {"Bt_DijtetelTorles", "Díjtétel törlés", "", [] { FEJLESZTESALATT("DIJTOROL"); }, kOnSubscriber},
+    {"Bt_UjHely", "Új hely", "", [] { HELYFEL(QStringLiteral("UJ")); }, kOnSubscriber},
+    {"Bt_HelyTorles", "Hely törlés", "", HELYTOROL, kOnSubscriber},
+    {"Bt_UjDijcsomag", "Új díjcsomag", "", [] { DIJFEL(QStringLiteral("UJ")); }, kOnSubscriber},
+    {"Bt_DijtetelTorles", "Díjtétel törlés", "", DIJTOROL, kOnSubscriber},
     {"Bt_UjTelefon", "Új telefon", "", [] { FEJLESZTESALATT("TELFEL"); }, kOnSubscriber},
     {"Bt_TelefonTorles", "Telefon törlés", "", [] { FEJLESZTESALATT("TELTOROL"); }, kOnSubscriber},
     {"Bt_Interfesz", "Interfész", "", [] { FEJLESZTESALATT("TELINTERFESZ"); }, kOnSubscriber},

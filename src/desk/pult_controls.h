@@ -13,6 +13,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QTimer;
+class QTreeWidget;
 class QWidget;
 
 namespace kelvos {
@@ -29,6 +30,7 @@ struct PultControls {
               *sHsz = nullptr, *sKieg = nullptr;
     QTabWidget *Tab_2 = nullptr;
     QLabel *payerCode = nullptr;  // the data sheet's "Befiz. azonosító"
+    QTreeWidget *Tree1 = nullptr;  // the services page's tree (TREETOLT)
     QTableWidget *Grid_SystemEvents = nullptr;
     QCheckBox *allEvents = nullptr;  // "Minden eseményt mutat"
     QTableWidget *Grid_UserEvents = nullptr;

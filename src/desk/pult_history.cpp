@@ -16,8 +16,7 @@ std::function<QDateTime()> g_clock;
 
 QString nowText()
 {
-    const QDateTime now = g_clock ? g_clock() : QDateTime::currentDateTime();
-    return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return pultNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 // The subscriber id of a recent list entry: the text before " - ".
@@ -36,6 +35,11 @@ void logFailure(const Result &r)
 void setPultClock(std::function<QDateTime()> clock)
 {
     g_clock = std::move(clock);
+}
+
+QDateTime pultNow()
+{
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
 }
 
 void PARTHISTORYNEW()

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kelvos {
@@ -75,7 +76,13 @@ void buildServicesPage(PultControls &d)
     layout->addLayout(buttonRow(page, {"Bt_UjHely", "Bt_HelyTorles", "Bt_UjDijcsomag", "Bt_DijtetelTorles"}));
     layout->addLayout(buttonRow(page, {"Bt_UjTelefon", "Bt_TelefonTorles", "Bt_Interfesz", "Bt_ReszletesSzamla"}));
     layout->addLayout(buttonRow(page, {"Bt_UjEszkoz", "Bt_EszkozTorles", "Bt_DigiFesz"}));
-    layout->addStretch();
+    d.Tree1 = new QTreeWidget(page);
+    d.Tree1->setObjectName("Tree1");
+    d.Tree1->setHeaderHidden(true);
+    QFont fixed(QStringLiteral("DejaVu Sans Mono"), 12);
+    fixed.setStyleHint(QFont::Monospace);
+    d.Tree1->setFont(fixed);
+    layout->addWidget(d.Tree1, 1);
 }
 
 void buildAccountPage(PultControls &d)

@@ -135,6 +135,10 @@ TEST_F(Elofizeto, NewCompanyWithACheckedTaxNumberIsSavedAndFoundOnTheDesk)
         checkTaxNumber(w, FieldAdoszam);
         EXPECT_TRUE(saveEnabled(w));
         EXPECT_EQ(box(w, "T_Adosz")->styleSheet(), "background-color: rgb(200,255,200); color: rgb(0,0,0);");
+        scripted().modals.push_back([](QDialog &location) {  // the first location waits for later
+            EXPECT_EQ(location.objectName(), "WHely");
+            return 0;
+        });
         click(w, "Gomb_Ment");
     });
 
