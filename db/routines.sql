@@ -188,7 +188,8 @@ END$$
 DELIMITER ;
 
 -- ---------------------------------------------------------------------------
--- The desk's maintained values (tables subs_desk_state, desk_orphan_locations)
+-- The desk's maintained values (tables subs_desk_state, desk_orphan_locations,
+-- subs_name_grams)
 --
 -- Every change of the ledger (invoices), of a subscriber's opening balance or
 -- status (subs), of a fee item (rates) or of a location's subscriber
@@ -324,17 +325,39 @@ BEGIN
   END IF;
 END$$
 
+-- A name's pieces for the desk's name box (table subs_name_grams).
+CREATE PROCEDURE P_name_grams(p_sub_id INT, p_name VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_hungarian_ci)
+MODIFIES SQL DATA
+SQL SECURITY INVOKER
+BEGIN
+  DECLARE i INT DEFAULT 1;
+  DELETE FROM subs_name_grams WHERE sub_id = p_sub_id;
+  WHILE i <= CHAR_LENGTH(p_name) - 2 DO
+    INSERT IGNORE INTO subs_name_grams (gram, sub_id)
+    VALUES (CONCAT(WEIGHT_STRING(SUBSTRING(p_name, i, 1) COLLATE utf8mb4_hungarian_ci),
+                   WEIGHT_STRING(SUBSTRING(p_name, i + 1, 1) COLLATE utf8mb4_hungarian_ci),
+                   WEIGHT_STRING(SUBSTRING(p_name, i + 2, 1) COLLATE utf8mb4_hungarian_ci)),
+            p_sub_id);
+    SET i = i + 1;
+  END WHILE;
+END$$
+
 CREATE TRIGGER subs_desk_state_insert AFTER INSERT ON subs FOR EACH ROW
 BEGIN
   IF @kelvos_bulk_load IS NULL THEN
     CALL P_desk_state_sub(NEW.id);
     CALL P_desk_orphans_of(NEW.id);
+    CALL P_name_grams(NEW.id, NEW.name);
   END IF;
 END$$
 
 CREATE TRIGGER subs_desk_state_update AFTER UPDATE ON subs FOR EACH ROW
 BEGIN
   IF @kelvos_bulk_load IS NULL THEN
+    IF NEW.id <> OLD.id OR BINARY NEW.name <> BINARY OLD.name THEN
+      DELETE FROM subs_name_grams WHERE sub_id = OLD.id;
+      CALL P_name_grams(NEW.id, NEW.name);
+    END IF;
     IF NEW.id <> OLD.id THEN
       CALL P_desk_state_sub(OLD.id);
       CALL P_desk_state_sub(NEW.id);
@@ -352,6 +375,7 @@ CREATE TRIGGER subs_desk_state_delete AFTER DELETE ON subs FOR EACH ROW
 BEGIN
   IF @kelvos_bulk_load IS NULL THEN
     DELETE FROM subs_desk_state WHERE sub_id = OLD.id;
+    DELETE FROM subs_name_grams WHERE sub_id = OLD.id;
     CALL P_desk_orphans_of(OLD.id);
   END IF;
 END$$

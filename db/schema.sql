@@ -265,6 +265,8 @@ CREATE TABLE subs (
   KEY subs_aktiv_cycle (aktiv, billing_cycle),
   -- The desk's status filters read one status in name order (see subs_desk).
   KEY subs_status_desk (aktiv, name, city_id, street_id, hsz, billing_cycle),
+  -- The desk's house-number box finds the few numbers beginning with the typed text here.
+  KEY subs_hsz (hsz),
   KEY subs_bankszla (bankszla)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
@@ -898,6 +900,21 @@ CREATE TABLE desk_orphan_locations (
   provlocation_id INT NOT NULL,
   PRIMARY KEY (id),
   UNIQUE KEY desk_orphan_locations_location (provlocation_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The three-character pieces of every subscriber's name, for the desk's name
+-- box, kept by the triggers of routines.sql. A piece is the collation weight
+-- of each of its three characters in turn, the way LIKE compares a name with
+-- the typed text character by character, so every name that contains the
+-- text holds every piece of the text. The desk reads the few subscribers that
+-- hold the pieces and tests LIKE on those alone.
+CREATE TABLE subs_name_grams (
+  id INT NOT NULL AUTO_INCREMENT,
+  gram VARBINARY(48) NOT NULL,
+  sub_id INT NOT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY subs_name_grams_gram (gram, sub_id),
+  KEY subs_name_grams_sub (sub_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- @database netphone

@@ -14,6 +14,20 @@ const char *const kLedgerBalances =
     "LEFT JOIN (SELECT i.sub_id, SUM(F_egyenleg_tetel(i.jel, i.storno, i.db, i.ft)) AS mozgas FROM invoices AS i "
     "WHERE i.jel IN ('B', 'S') GROUP BY i.sub_id) AS m ON m.sub_id = s.id";
 
+// The pieces of every name of subscribers without any (the ones a bulk loader
+// added), computed as P_name_grams computes them for one name.
+std::string missingNameGrams()
+{
+    std::string gram;
+    for (int k = 0; k < 3; ++k)
+        gram += std::string(k ? ", " : "") + "WEIGHT_STRING(SUBSTRING(s.name, n.i + " + std::to_string(k)
+                + ", 1) COLLATE utf8mb4_hungarian_ci)";
+    return "INSERT IGNORE INTO subs_name_grams (gram, sub_id) SELECT CONCAT(" + gram + "), s.id FROM subs AS s "
+           "JOIN (WITH RECURSIVE seq (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 40) "
+           "SELECT i FROM seq) AS n ON n.i <= CHAR_LENGTH(s.name) - 2 "
+           "WHERE NOT EXISTS (SELECT 1 FROM subs_name_grams AS g WHERE g.sub_id = s.id)";
+}
+
 std::string failed(Connection &conn, const Result &r)
 {
     if (conn.inTransaction())
@@ -91,6 +105,12 @@ std::string refreshDesk(Connection &conn)
                            "LEFT JOIN subs AS s ON s.id = pl.sub_id WHERE s.id IS NULL");
     if (orphans.NETERR())
         return failed(conn, orphans);
+    Result grams = conn.run("DELETE g FROM subs_name_grams AS g LEFT JOIN subs AS s ON s.id = g.sub_id "
+                            "WHERE s.id IS NULL");
+    if (!grams.NETERR())
+        grams = conn.run(missingNameGrams());
+    if (grams.NETERR())
+        return failed(conn, grams);
     Result commit = conn.run("COMMIT");
     return commit.NETERR() ? failed(conn, commit) : std::string();
 }

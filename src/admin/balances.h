@@ -31,8 +31,9 @@ struct BalanceCheck {
 BalanceCheck checkBalances(Connection &conn, bool repair);
 
 // Recomputes the status copy and the fee-item date of every subscriber (and
-// adds missing rows, with their balance) and the list of locations without a
-// subscriber. Returns "" or the error text.
+// adds missing rows, with their balance), the list of locations without a
+// subscriber, and the name pieces of subscribers that have none (added by a
+// bulk loader) or are gone. Returns "" or the error text.
 std::string refreshDesk(Connection &conn);
 
 // The same for a server login and database, for the command line.

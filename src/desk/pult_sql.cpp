@@ -8,6 +8,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 namespace kelvos {
 
 namespace {
@@ -230,10 +233,12 @@ FilterQuery filterQuery(int filter, const QString &state, bool subsCondition)
 }
 
 // What PULTGRID_SELECT reads before the search statement: the ids of the
-// settlements and streets whose name matches (as literal lists), and whether
-// a balance bound is rare enough to start from the balance index.
+// settlements and streets whose name matches (as literal lists), the few
+// subscribers whose name may contain the typed name or whose house number
+// begins with the typed one, and whether a balance
+// bound is rare enough to start from the balance index.
 struct Resolved {
-    std::optional<std::string> cityIds, streetIds;
+    std::optional<std::string> cityIds, streetIds, nameIds, hszIds;
     bool rareBalance = false;
 };
 
@@ -278,12 +283,20 @@ std::optional<SearchStatement> searchStatement(const PultSearch &s, const Resolv
     }
     if (!s.name.isEmpty())
         where += " AND subs.Name LIKE " + likeQuoted(s.name, true);
+    if (resolved.nameIds) {
+        where += " AND subs.id IN (" + *resolved.nameIds + ")";
+        q.bounded = false;  // a few rows by id, sorted: no name bound needed
+    }
     if (!s.varos.isEmpty())
         where += placeIn(q.city, "cities", s.varos, resolved.cityIds);
     if (!s.utca.isEmpty())
         where += placeIn(q.street, "streets", s.utca, resolved.streetIds);
     if (!s.hsz.trimmed().isEmpty())
         where += " AND " + q.hsz + " LIKE " + likeQuoted(s.hsz.trimmed(), false);
+    if (resolved.hszIds && q.hsz == "subs.HSZ") {
+        where += " AND subs.id IN (" + *resolved.hszIds + ")";
+        q.bounded = false;
+    }
 
     // sKieg filters the extra column. The column is not an aggregate, so its condition is
     // written in WHERE on the column's expression (the rows a HAVING on it would keep), where
@@ -323,22 +336,77 @@ std::optional<SearchStatement> searchStatement(const PultSearch &s, const Resolv
     return st;
 }
 
-// The ids a name query returns, as a literal list ("NULL" when none: no row matches).
-std::optional<std::string> idList(const std::string &query)
+// The ids in the first column of a result, as a literal list ("NULL" when none: no row matches).
+std::string idsOf(Result &r)
 {
-    Result r = SQL(query);
-    if (r.NETERR())
-        return std::nullopt;  // the search statement reports the error with its subquery
     std::string ids;
     for (long n = 1; n <= r.LASTREC(); ++n)
         ids += (ids.empty() ? "" : ",") + NUMTEXT(r.GETROW(n).FIELDGET(1).num());
     return ids.empty() ? "NULL" : ids;
 }
 
+// The ids a query returns as a literal list; none when it fails (the search
+// statement then runs without it and reports the error) or returns more than `most`.
+std::optional<std::string> idList(const std::string &query, long most = -1)
+{
+    Result r = SQL(query);
+    if (r.NETERR() || (most >= 0 && r.LASTREC() > most))
+        return std::nullopt;
+    return idsOf(r);
+}
+
+// The name box's text as the pieces of subs_name_grams (see P_name_grams):
+// at most kNameGramsUsed of them, spread over the text. None below three characters.
+constexpr int kNameGramsUsed = 4;
+// Up to this many subscribers holding the pieces are read by id; more are searched in name order.
+constexpr int kFewNames = 3000;
+
+std::vector<std::string> nameGrams(const QString &name)
+{
+    const int length = int(name.toUcs4().size());
+    const int count = length - 2;
+    if (count < 1)
+        return {};
+    const std::string text = sqlQuote(name.toStdString());
+    std::vector<std::string> grams;
+    for (int k = 0; k < std::min(count, kNameGramsUsed); ++k) {
+        const int first = 1 + (count <= kNameGramsUsed ? k : k * (count - 1) / (kNameGramsUsed - 1));
+        std::string gram;
+        for (int c = 0; c < 3; ++c)
+            gram += std::string(c ? ", " : "") + "WEIGHT_STRING(SUBSTRING(_utf8mb4" + text + ", "
+                    + std::to_string(first + c) + ", 1) COLLATE utf8mb4_hungarian_ci)";
+        grams.push_back("CONCAT(" + gram + ")");
+    }
+    return grams;
+}
+
+// The subscribers whose name holds every piece of the typed name (a superset of the names
+// that contain it), when there are few of them.
+std::optional<std::string> fewNameIds(const QString &name)
+{
+    const std::vector<std::string> grams = nameGrams(name);
+    if (grams.empty())
+        return std::nullopt;
+    std::string query = "SELECT g0.sub_id FROM subs_name_grams AS g0";
+    for (size_t k = 1; k < grams.size(); ++k) {
+        const std::string g = "g" + std::to_string(k);
+        query += " JOIN subs_name_grams AS " + g + " ON " + g + ".gram = " + grams[k] + " AND " + g
+                 + ".sub_id = g0.sub_id";
+    }
+    query += " WHERE g0.gram = " + grams[0] + " LIMIT " + std::to_string(kFewNames + 1);
+    return idList(query, kFewNames);
+}
+
 // The look-ups that make the search statement cheaper to run; each keeps its rows.
 Resolved resolve(const PultSearch &s)
 {
     Resolved r;
+    if (!s.name.isEmpty())
+        r.nameIds = fewNameIds(s.name);
+    if (!s.hsz.trimmed().isEmpty())
+        r.hszIds = idList("SELECT id FROM subs WHERE hsz LIKE " + likeQuoted(s.hsz.trimmed(), false) + " LIMIT "
+                              + std::to_string(kFewNames + 1),
+                          kFewNames);
     // A list of ids lets the server estimate how many subscribers live there and choose
     // between the name order and the settlement index; a subquery hides that.
     if (!s.varos.isEmpty())
@@ -387,13 +455,8 @@ std::optional<Result> PULTGRID_SELECT(const PultSearch &s)
     Result bound = SQL(st->nameBound());
     if (bound.NETERR())
         return bound;
-    if (bound.LASTREC() < s.limit && st->orphanFrom.empty()) {
-        std::string ids;
-        for (long n = 1; n <= bound.LASTREC(); ++n)
-            ids += (ids.empty() ? "" : ",") + NUMTEXT(bound.GETROW(n).FIELDGET(1).num());
-        return SQL(st->text(" AND (subs.id IN (" + (ids.empty() ? std::string("NULL") : ids)
-                            + ") OR subs.name IS NULL)"));
-    }
+    if (bound.LASTREC() < s.limit && st->orphanFrom.empty())
+        return SQL(st->text(" AND (subs.id IN (" + idsOf(bound) + ") OR subs.name IS NULL)"));
     const std::string name = rtrim(bound.GETROW(bound.LASTREC()).FIELDGET(2).str());
     return SQL(st->text(" AND (subs.name <= " + sqlQuote(name) + " OR subs.name IS NULL)"));
 }

@@ -220,3 +220,39 @@ TEST(DeskStateDemo, DemoLeavesEveryBalanceExact)
     EXPECT_EQ(r.GETROW(1).FIELDGET(1).num(), 0);
     EXPECT_GT(SQL("SELECT COUNT(*) FROM subs_desk_state WHERE egyenleg < 0").GETROW(1).FIELDGET(1).num(), 0);
 }
+
+// The pieces of the names (subs_name_grams) follow every change of a name,
+// and refresh-desk gives subscribers loaded past the triggers the same pieces
+// the triggers write.
+TEST_F(DeskState, NamePiecesFollowTheNamesAndRefreshDeskAddsMissingOnes)
+{
+    const auto pieces = [] {
+        return text("SELECT IFNULL(GROUP_CONCAT(CONCAT(sub_id, ':', HEX(gram)) ORDER BY sub_id, gram), '') AS v"
+                    " FROM subs_name_grams");
+    };
+    const auto count = [](int sub) {
+        return text("SELECT CAST(COUNT(*) AS CHAR) AS v FROM subs_name_grams WHERE sub_id = " + std::to_string(sub));
+    };
+    EXPECT_EQ(count(1), "7");  // "Kiss Anna": kis, iss, "ss ", "s a", " an", ann, nna
+    exec("UPDATE subs SET name = 'Kis' WHERE id = 1");
+    EXPECT_EQ(count(1), "1");
+    exec("UPDATE subs SET name = 'KIS' WHERE id = 1");  // the same piece under the collation
+    EXPECT_EQ(count(1), "1");
+    exec("UPDATE subs SET id = 11 WHERE id = 1");
+    EXPECT_EQ(count(1), "0");
+    EXPECT_EQ(count(11), "1");
+    exec("DELETE FROM subs WHERE id = 2");
+    EXPECT_EQ(count(2), "0");
+    exec("INSERT INTO subs (id, name) VALUES (4, 'Öt Ödön Straße')");
+    exec("DELETE FROM subs WHERE id = 11");
+    const std::string byTriggers = pieces();
+
+    exec("SET @kelvos_bulk_load = 1");
+    exec("DELETE FROM subs_name_grams WHERE sub_id IN (3, 4)");
+    exec("INSERT INTO subs_name_grams (gram, sub_id) VALUES ('x', 99)");  // of a subscriber that is gone
+    exec("INSERT INTO subs (id, name) VALUES (5, 'Be')");
+    exec("SET @kelvos_bulk_load = NULL");
+    auto conn = Connection::open(test::serverSocket(), "root", "", db.name());
+    EXPECT_EQ(admin::refreshDesk(*conn), "");
+    EXPECT_EQ(pieces(), byTriggers);
+}

@@ -447,3 +447,42 @@ TEST_F(PultTest, TheSearchReturnsTheRowsOfTheDescribedStatement)
         }
     }
 }
+
+// The name and house-number boxes first read the few subscribers that can match (by the pieces
+// of the names, by the house-number index); the rows stay those of LIKE on every name, for
+// letters the collation treats alike, letters it contracts, and texts of every length.
+TEST_F(PultTest, NamePiecesAndHouseNumbersKeepTheRowsOfLike)
+{
+    const long long c = city("Pécs"), s = street("Fő utca");
+    const char *const names[] = {"Kovács Anna",  "KOVACS ANNA",  "kovácsné",    "Szőke Ödön",   "Szöke Odon",
+                                 "Straße Kft.",  "Strasse Bt.",  "Csécsi Cs",   "cScS",         "Ab",
+                                 "A  B  C",      "O'Neill Ágnes", "100% _Net_", "Lőrincz Ilona", "Katona Ilona"};
+    for (int n = 0; n < int(std::size(names)); ++n)
+        sub(names[n], c, s, std::to_string(10 + n * 7));
+    SQL("UPDATE subs SET name = 'Kovács Andor' WHERE name = 'KOVACS ANNA'");  // the pieces follow the new name
+    SQL("DELETE FROM subs WHERE name = 'Ab'");
+    const char *const texts[] = {"Kov",   "ovács a", "KOVÁCS", "ács",  "ő",    "szoke", "SZŐKE", "öd",     "ße",
+                                 "sse",   "ss",      "csi",    "CSCS", "cs c", "  B",  "A  B",  "o'nei",
+                                 "ilona", "ndor",    "nna",    "Ab",   "xyz",  "a"};
+    for (const char *text : texts) {
+        for (int filter : {1, 12}) {
+            for (int limit : {1, 300}) {
+                PultSearch search;
+                search.name = QString::fromUtf8(text);
+                search.filter = filter;
+                search.limit = limit;
+                const auto found = PULTGRID_SELECT(search);
+                ASSERT_TRUE(found.has_value());
+                EXPECT_EQ(rowsOf(*found), rowsOf(SQL(describedStatement(search))))
+                    << "'" << text << "' filter " << filter << " limit " << limit;
+            }
+        }
+    }
+    for (const char *hsz : {"1", "17", "3", "94", "x"}) {
+        PultSearch search;
+        search.hsz = hsz;
+        const auto found = PULTGRID_SELECT(search);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(rowsOf(*found), rowsOf(SQL(describedStatement(search)))) << hsz;
+    }
+}
