@@ -7,6 +7,7 @@
 #include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "invoicing/befiz_parancsok.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "shell/rendszer.h"
@@ -94,6 +95,14 @@ int usage()
                  "                                    run logged an error it did not recover from, 2 no such invoice,\n"
                  "                                    3 pending (the answer was lost; the status check settles it)\n"
                  "  nav-demo-export FILE              the reported invoices and the companies, for kelvos-sim --nav-demo\n"
+                 "  pay SUBSCRIBER AMOUNT [--date yyyy.mm.dd] [--type TYPE] [--remark T] [--receipt FILE]\n"
+                 "                                    record a cash-desk payment (default PTAR, today); prints its\n"
+                 "                                    number, amount, rounding and the balance after\n"
+                 "  receipt NUMBER [--out FILE]       the receipt of a payment as PDF\n"
+                 "  balance SUBSCRIBER [--upto yyyy.mm.dd]\n"
+                 "                                    opening, invoiced, paid, balance and F_Egyenleg\n"
+                 "  statement SUBSCRIBER [--archive] [--out FILE]\n"
+                 "                                    the balance letter (running account) as PDF\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -363,6 +372,26 @@ int refreshDeskCommand(const Connect &c)
     return 0;
 }
 
+// pay, receipt, balance, statement: on the main connection, exit 2 without the database.
+int paymentCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    loadInstallationSettings();
+    G.CSERVER = c.login.server;
+    G.CUSER = c.login.user;
+    G.CPASSWORD = c.login.password;
+    G.CDATABASE = c.names.main;
+    G.AUSER.login = "kelvos-admin";
+    ui::setBackend(std::make_unique<TerminalUi>());
+    if (!SQL_CONNECT() || (SQL_DATABASE_CONNECT(), !G.OSERVER)) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    const BefizParancsOpciok o{p.value("date"), p.value("type"), p.value("remark"), p.value("receipt"),
+                               p.value("out"),  p.value("upto"), p.isSet("type"),   p.isSet("remark"),
+                               p.isSet("archive")};
+    return befizParancs(args, o);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -377,6 +406,10 @@ int main(int argc, char **argv)
         p.addOption(QCommandLineOption(o, o, "value"));
     for (const char *flag : {"force", "admin", "password-changed", "exists", "password-stdin", "repair"})
         p.addOption(QCommandLineOption(flag));
+    // Payments and balances
+    for (const char *o : {"date", "type", "remark", "receipt", "out", "upto"})
+        p.addOption(QCommandLineOption(o, o, "value"));
+    p.addOption(QCommandLineOption("archive"));
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -398,6 +431,8 @@ int main(int argc, char **argv)
         return refreshDeskCommand(c);
     if (command == "nav-demo-export")
         return navDemoExport(args, c);
+    if (isBefizParancs(command))
+        return paymentCommand(args, p, c);
 
     if (command == "init-db") {
         if (const std::string problem = admin::databaseNameProblem(c.names); !problem.empty()) {

@@ -3,12 +3,15 @@
 #include "desk/pult.h"
 
 #include "data/globals.h"
+#include "desk/befiz.h"
 #include "desk/dij.h"
 #include "desk/elofizeto.h"
 #include "desk/hely.h"
 #include "data/gridprint.h"
 #include "data/sqlfunc.h"
 #include "desk/pult_controls.h"
+#include "invoicing/befiznyom.h"
+#include "invoicing/ekozlo.h"
 #include "platform/ui.h"
 #include "shell/jogosultsag.h"
 #include "shell/menu.h"
@@ -62,8 +65,8 @@ const PultButton kButtons[] = {
     {"Bt_EszkozTorles", "Eszköz törlés", "", [] { FEJLESZTESALATT("BOXTOROL"); }, kOnSubscriber},
     {"Bt_DigiFesz", "Digi-Fész", "", [] { FEJLESZTESALATT("DIGIPANEL"); }, kOnSubscriber},
     // Account page
-    {"Bt_UjBefizetes", "Új Befizetés", "", [] { FEJLESZTESALATT("BEFIZET"); }, kOnSubscriber},
-    {"Bt_Nyomtat", "Nyomtat", "", [] { FEJLESZTESALATT("BEFIZNYOM"); }, kOnSubscriber},
+    {"Bt_UjBefizetes", "Új Befizetés", "", [] { BEFIZET(QStringLiteral("UJ"), QStringLiteral("Pult")); }, kOnSubscriber},
+    {"Bt_Nyomtat", "Nyomtat", "", BEFIZNYOM, kOnSubscriber},
     {"Bt_RontottElo", "Rontott / Élő", "", [] { FEJLESZTESALATT("BIZSTORNO"); }, kOnSubscriber},
     {"Bt_Jovairas", "Jóváírás", "", [] { FEJLESZTESALATT("JOVAIR"); }, kOnSubscriber},
     {"Bt_UjSzamla", "Új Számla", "", [] { FEJLESZTESALATT("UJSZAMLA"); }, kOnSubscriber},
@@ -72,7 +75,7 @@ const PultButton kButtons[] = {
     {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { FEJLESZTESALATT("ECSEKK"); }, kOnSubscriber},
     {"Bt_SargaCsekk", "Sárga csekk nyom.", "", [] { FEJLESZTESALATT("ESARGACSEKK"); }, kOnSubscriber},
     {"Bt_PdfUjrakuld", "PDF újraküld", "", [] { FEJLESZTESALATT("CREATEPDFINVOICE"); }, kOnSubscriber},
-    {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", [] { FEJLESZTESALATT("EKOZLO"); }, kOnSubscriber},
+    {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", EKOZLO, kOnSubscriber},
     {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }, kOnSubscriber},
     {"Bt_Hatralekos", "Hátralékos", "", [] { FEJLESZTESALATT("RECUP_INIT"); }, kOnSubscriber},
     {"Bt_NavLekerd", "NAV Lekérd.", "", PULT_CHECKINVOICESSTATUSFROMNAV},
