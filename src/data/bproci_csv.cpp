@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -95,14 +96,30 @@ std::vector<std::string> TOMBTOLT(const QString &fileName)
     return splitLines(*content);
 }
 
+namespace {
+
+// The invoice footer files are written by hand: UTF-8 when the file is valid
+// UTF-8, else Windows-1250 as the older files are.
+std::vector<std::string> footerLines(const char *fileName)
+{
+    QByteArray content = readFile(fileName).value_or(QByteArray());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)QString(utf8(content));
+    if (utf8.hasError())
+        content = QByteArray::fromStdString(fromCp1250(content.toStdString()));
+    return splitLines(content);
+}
+
+}  // namespace
+
 std::vector<std::string> SZLADUMA()
 {
-    return splitLines(readFile("SZAMLA.TXT").value_or(QByteArray()));
+    return footerLines("SZAMLA.TXT");
 }
 
 std::vector<std::string> SZLADUMA2()
 {
-    return splitLines(readFile("SZAMLA2.TXT").value_or(QByteArray()));
+    return footerLines("SZAMLA2.TXT");
 }
 
 }  // namespace kelvos
