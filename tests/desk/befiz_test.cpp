@@ -3,7 +3,9 @@
 // their refusals, and the balance labels refreshed after saving.
 #include "desk/befiz.h"
 #include "desk/befiz_accountpage.h"
+#include "platform/print_printers.h"
 #include "tests/desk/pult_fixture.h"
+#include "tests/support/print_readback.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -232,4 +234,63 @@ TEST_F(Befiz, BalanceLabelsRoundWhatTheyCompareAndShow)
     ctl<QPushButton>("Bt_Hatralekos")->show();
     FOLYOSZLA();
     EXPECT_EQ(label("L_Ir"), "");
+}
+
+TEST_F(Befiz, DebtRecoveryPaysForItsCasesSubscriber)
+{
+    const long long debtor = sub("Behajtott Béla", city("Bóly"), street("Fő utca"), "3");
+    onWindow("Befiz", [&](QDialog &w) {
+        EXPECT_EQ(control<QLabel>(w, "sub_id")->text(), QString::number(debtor));
+        control<QDoubleSpinBox>(w, "BefizFt")->setValue(2500);
+        click(w, "GOk");
+    });
+    BEFIZET("UJ", "Recup", QString::number(debtor));
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', sub_id, ft + 0e0) FROM invoices WHERE jel='B'"),
+              std::to_string(debtor) + "|2500");
+}
+
+TEST_F(Befiz, ReceiptAndBalanceLetterFromTheDesk)
+{
+    const QString thisYear = QString::number(kYear) + ".03.01";
+    payment("800001", thisYear.toStdString(), 1002, "PTAR");
+    insert("INSERT INTO invoices_archive (sub_id, jel, biz, datum, db, ft) VALUES (" + std::to_string(me)
+           + ", 'S', '400001', '" + std::to_string(kYear - 1) + "-05-01', 1, 3000)");
+    QTemporaryDir pdfs;
+    print::setPdfFolder(pdfs.path());
+    auto printOnPdf = [] {
+        onWindow("NyomtatoValaszto", [](QDialog &w) {
+            control<QComboBox>(w, "Nyomtval")->setCurrentText(print::kPdfPrinter);
+            w.accept();
+        });
+    };
+    auto printed = [] {
+        const QString message = scripted().messages.value(0);
+        EXPECT_TRUE(message.startsWith("A fájl elkészült: ")) << message.toStdString();
+        return pdfText(message.mid(QStringLiteral("A fájl elkészült: ").size())).simplified();
+    };
+
+    // Without a payment grid nothing is selected.
+    click(*PULTABLAK(), "Bt_Nyomtat");
+    EXPECT_EQ(scripted().messages, QStringList{"Válassz nyomtatandó befizetést!"});
+
+    selectRow(paymentGrid({{thisYear, "800001", ""}}), 0);
+    scripted().clear();
+    printOnPdf();
+    click(*PULTABLAK(), "Bt_Nyomtat");
+    EXPECT_TRUE(printed().contains("Befizetve: 1000 Ft, kerekítés: -2 Ft"));
+
+    // The letter takes the archive when the page's "Archiv" is ticked.
+    auto *archive = new QCheckBox(PULTABLAK());
+    archive->setObjectName("Archiv");
+    for (bool ticked : {false, true}) {
+        archive->setChecked(ticked);
+        scripted().clear();
+        printOnPdf();
+        onWindow("PrintPreview", [](QDialog &w) { w.reject(); });
+        click(*PULTABLAK(), "Bt_EgyenlegKozlo");
+        const QString letter = printed();
+        EXPECT_TRUE(letter.contains("Befizetések összesen:1 002")) << letter.toStdString();
+        EXPECT_EQ(letter.contains("400001"), ticked) << letter.toStdString();
+    }
+    print::setPdfFolder({});
 }
