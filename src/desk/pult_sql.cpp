@@ -239,6 +239,7 @@ FilterQuery filterQuery(int filter, const QString &state, bool subsCondition)
 // bound is rare enough to start from the balance index.
 struct Resolved {
     std::optional<std::string> cityIds, streetIds, nameIds, hszIds;
+    std::optional<std::string> limitName;  // of nameIds: the limit-th name, when more match
     bool rareBalance = false;
 };
 
@@ -283,20 +284,21 @@ std::optional<SearchStatement> searchStatement(const PultSearch &s, const Resolv
     }
     if (!s.name.isEmpty())
         where += " AND subs.Name LIKE " + likeQuoted(s.name, true);
-    if (resolved.nameIds) {
-        where += " AND subs.id IN (" + *resolved.nameIds + ")";
-        q.bounded = false;  // a few rows by id, sorted: no name bound needed
-    }
+    // The few subscribers that can match, read before (see resolve): read by id and sorted.
+    const auto restrictTo = [&](const std::string &ids) {
+        where += " AND subs.id IN (" + ids + ")";
+        q.bounded = false;
+    };
+    if (resolved.nameIds)
+        restrictTo(*resolved.nameIds);
     if (!s.varos.isEmpty())
         where += placeIn(q.city, "cities", s.varos, resolved.cityIds);
     if (!s.utca.isEmpty())
         where += placeIn(q.street, "streets", s.utca, resolved.streetIds);
     if (!s.hsz.trimmed().isEmpty())
         where += " AND " + q.hsz + " LIKE " + likeQuoted(s.hsz.trimmed(), false);
-    if (resolved.hszIds && q.hsz == "subs.HSZ") {
-        where += " AND subs.id IN (" + *resolved.hszIds + ")";
-        q.bounded = false;
-    }
+    if (resolved.hszIds && q.hsz == "subs.HSZ")
+        restrictTo(*resolved.hszIds);
 
     // sKieg filters the extra column. The column is not an aggregate, so its condition is
     // written in WHERE on the column's expression (the rows a HAVING on it would keep), where
@@ -380,21 +382,36 @@ std::vector<std::string> nameGrams(const QString &name)
     return grams;
 }
 
-// The subscribers whose name holds every piece of the typed name (a superset of the names
-// that contain it), when there are few of them.
-std::optional<std::string> fewNameIds(const QString &name)
+// The subscribers whose name contains the typed name, found through the pieces of
+// subs_name_grams when few subscribers hold them all; in name order, so that the
+// limit-th name bounds the search when more match.
+void readFewNames(const PultSearch &s, Resolved &r)
 {
-    const std::vector<std::string> grams = nameGrams(name);
+    const std::vector<std::string> grams = nameGrams(s.name);
     if (grams.empty())
-        return std::nullopt;
-    std::string query = "SELECT g0.sub_id FROM subs_name_grams AS g0";
+        return;
+    std::string holders = "SELECT g0.sub_id FROM subs_name_grams AS g0";
     for (size_t k = 1; k < grams.size(); ++k) {
         const std::string g = "g" + std::to_string(k);
-        query += " JOIN subs_name_grams AS " + g + " ON " + g + ".gram = " + grams[k] + " AND " + g
-                 + ".sub_id = g0.sub_id";
+        holders += " JOIN subs_name_grams AS " + g + " ON " + g + ".gram = " + grams[k] + " AND " + g
+                   + ".sub_id = g0.sub_id";
     }
-    query += " WHERE g0.gram = " + grams[0] + " LIMIT " + std::to_string(kFewNames + 1);
-    return idList(query, kFewNames);
+    holders += " WHERE g0.gram = " + grams[0] + " LIMIT " + std::to_string(kFewNames + 1);
+    Result found = SQL("SELECT subs.id, subs.name, subs.Name LIKE " + likeQuoted(s.name, true) + " AS hit FROM ("
+                       + holders + ") AS h STRAIGHT_JOIN subs ON subs.id = h.sub_id ORDER BY subs.name");
+    if (found.NETERR() || found.LASTREC() > kFewNames)
+        return;  // on an error the search itself runs (and reports) without the pieces
+    std::string ids;
+    int hits = 0;
+    for (long n = 1; n <= found.LASTREC(); ++n) {
+        Row row = found.GETROW(n);
+        if (row.FIELDGET("hit").num() == 0)
+            continue;
+        ids += (ids.empty() ? "" : ",") + NUMTEXT(row.FIELDGET("id").num());
+        if (++hits == s.limit)
+            r.limitName = rtrim(row.FIELDGET("name").str());
+    }
+    r.nameIds = ids.empty() ? "NULL" : ids;
 }
 
 // The look-ups that make the search statement cheaper to run; each keeps its rows.
@@ -402,7 +419,7 @@ Resolved resolve(const PultSearch &s)
 {
     Resolved r;
     if (!s.name.isEmpty())
-        r.nameIds = fewNameIds(s.name);
+        readFewNames(s, r);
     if (!s.hsz.trimmed().isEmpty())
         r.hszIds = idList("SELECT id FROM subs WHERE hsz LIKE " + likeQuoted(s.hsz.trimmed(), false) + " LIMIT "
                               + std::to_string(kFewNames + 1),
@@ -445,7 +462,15 @@ std::optional<Result> PULTGRID_SELECT(const PultSearch &s)
 {
     if (!searchStatement(s))
         return std::nullopt;
-    const auto st = searchStatement(s, resolve(s));
+    const Resolved resolved = resolve(s);
+    const auto st = searchStatement(s, resolved);
+    if (resolved.limitName && st->byName && st->orphanFrom.empty()) {
+        // Rows come in name order: a limit's worth up to the limit-th matching name are the
+        // first rows. Fewer (the other conditions left some out) and the whole statement runs.
+        Result below = SQL(st->text(" AND subs.name <= " + sqlQuote(*resolved.limitName)));
+        if (below.NETERR() || below.LASTREC() >= s.limit)
+            return below;
+    }
     if (!st->bounded)
         return SQL(st->text());
     // The rows come in name order, so every row of the result has a name no greater than the

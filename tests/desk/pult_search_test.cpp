@@ -461,12 +461,15 @@ TEST_F(PultTest, NamePiecesAndHouseNumbersKeepTheRowsOfLike)
         sub(names[n], c, s, std::to_string(10 + n * 7));
     SQL("UPDATE subs SET name = 'Kovács Andor' WHERE name = 'KOVACS ANNA'");  // the pieces follow the new name
     SQL("DELETE FROM subs WHERE name = 'Ab'");
+    // Under filter 12 only subscribers with a location give rows: the first names in order have none.
+    insert("INSERT INTO provlocations (sub_id, city_id, street_id, hsz) SELECT id, city_id, street_id, '1' FROM subs "
+           "WHERE name IN ('kovácsné', 'Szöke Odon', 'Katona Ilona')");
     const char *const texts[] = {"Kov",   "ovács a", "KOVÁCS", "ács",  "ő",    "szoke", "SZŐKE", "öd",     "ße",
                                  "sse",   "ss",      "csi",    "CSCS", "cs c", "  B",  "A  B",  "o'nei",
                                  "ilona", "ndor",    "nna",    "Ab",   "xyz",  "a"};
     for (const char *text : texts) {
         for (int filter : {1, 12}) {
-            for (int limit : {1, 300}) {
+            for (int limit : {1, 2, 300}) {
                 PultSearch search;
                 search.name = QString::fromUtf8(text);
                 search.filter = filter;
