@@ -267,6 +267,7 @@ TEST_F(Payments, SavingRefusesAndWarns)
 TEST_F(Payments, ReceiptPrintsThePaymentRoundingAndBalance)
 {
     const long long sub = debtor();
+    exec("UPDATE subs SET adoszam='12345676-2-02', name2='Anna' WHERE id=" + std::to_string(sub));
     exec("INSERT INTO invoices (sub_id, jel, biz, datum, db, ft, megj, tipus, kerekites, db_time) VALUES ("
          + std::to_string(sub) + ", 'B', '800010', " + sqlQuote(thisYear("03.05"))
          + ", 1, 1002, 'PÉNZTÁRI BEFIZETÉS', 'PTAR', -2, " + sqlQuote(thisYear("03.05") + " 09:08:07") + ")");
@@ -283,6 +284,17 @@ TEST_F(Payments, ReceiptPrintsThePaymentRoundingAndBalance)
     expectWordAt(words, "Ügyfél:", 45, 110);
     expectWordAt(words, "ID" + QString::number(sub).rightJustified(6, '0'), 45, 125);
     expectWordAt(words, "Adós", 49, 110);
+    // The letterhead: the operator's block, the customer service line, the tax number after 27 blanks.
+    expectWordAt(words, "Kábel", 5, 45);
+    expectWordAt(words, "Adószám:", 15, 45);
+    expectWordAt(words, "Bankszámla:", 19, 45);
+    expectWordAt(words, "E-mail:", 23, 45);
+    expectWordAt(words, "Ügyfélszolgálat:", 35, 10);
+    expectWordAt(words, "7700", 53, 110);
+    expectWordAt(words, "Kossuth", 57, 110);
+    const Word taxNumber = findWord(words, "12345676-2-02");
+    EXPECT_NEAR(taxNumber.top, findWord(words, "Ügyfél:").top, 0.5);
+    EXPECT_GT(taxNumber.left, findWord(words, "ID" + QString::number(sub).rightJustified(6, '0')).right);
     for (double row : {75, 82, 90})
         expectWordAt(words, "Ft", row, 200, Edge::Right);
     expectWordAt(words, created, 75, 0, Edge::Any);
@@ -296,6 +308,7 @@ TEST_F(Payments, ReceiptPrintsThePaymentRoundingAndBalance)
     const QString flat = pdfText(path).simplified();
     for (const QString &expected :
          {created + " 09:08:07 PÉNZTÁRI BEFIZETÉS 1 002 Ft", QString("Azaz, egyezer-kettő Ft"),
+          QString("Adós Ádám Anna"), QString("Bankszámla: 11111111-22222222"), QString("Ügyfélszolgálat: 69/123-456"),
           "Az ön egyenlege " + today + "-n: 5998 Ft TARTOZÁS!", QString("Befizetve: 1000 Ft, kerekítés: -2 Ft"),
           "Befizetve: " + created + " 09:08:07, Nyomtatva: " + today + " 10:11:12", G.PROGNEV})
         EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << flat.toStdString();
