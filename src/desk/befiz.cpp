@@ -6,7 +6,7 @@
 #include "desk/befiz_accountpage.h"
 #include "desk/pult.h"
 #include "invoicing/befizment.h"
-#include "platform/paths.h"
+#include "invoicing/nyomtat_kepek.h"
 #include "platform/ui.h"
 #include "shell/jogosultsag.h"
 
@@ -86,7 +86,7 @@ void buildWindow(BefizForm &f, QDialog &w)
     w.setWindowTitle(QStringLiteral("Befizetés"));
     auto *outer = new QVBoxLayout(&w);
     auto *logo = label(&w, QString(), "logo");
-    const QPixmap picture(homePath("Ceges.jpg"));
+    const QPixmap picture(cegesLogoKep());
     if (!picture.isNull())
         logo->setPixmap(picture.scaledToHeight(80, Qt::SmoothTransformation));
     outer->addWidget(logo);

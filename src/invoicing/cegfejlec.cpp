@@ -2,7 +2,7 @@
 
 #include "data/bproci.h"
 #include "data/globals.h"
-#include "platform/paths.h"
+#include "invoicing/nyomtat_kepek.h"
 
 namespace kelvos {
 
@@ -24,17 +24,12 @@ QString fromUtf8(const std::string &text)
 
 }  // namespace
 
-QString cegesLogoPath()
-{
-    return homePath("ceges.jpg");
-}
-
 double CEGFEJLEC(print::Document &doc, const std::string &subId, const QString &title, const QString &subtitle,
                  double startRow, bool phone)
 {
     using print::Align;
     using print::font;
-    doc.image(5, 10, 30, 27, cegesLogoPath());
+    doc.image(5, 10, 30, 27, cegesLogoKep());
     doc.text(8, 200, title, font(12, true, true), Align::Right);
     if (!subtitle.isEmpty())
         doc.text(15, 200, subtitle, font(9, false, true), Align::Right);

@@ -16,8 +16,4 @@ namespace kelvos {
 double CEGFEJLEC(print::Document &doc, const std::string &subId, const QString &title,
                  const QString &subtitle = QString(), double startRow = 45, bool phone = false);
 
-// The operator's logo "ceges.jpg" in the working folder (found whatever the
-// letter case of its name).
-QString cegesLogoPath();
-
 }  // namespace kelvos

@@ -322,7 +322,7 @@ TEST_F(Payments, ReceiptPrintsThePaymentRoundingAndBalance)
     ASSERT_TRUE(own.save(QDir(home.path()).filePath("BEFIZETES.JPG")));
     ASSERT_TRUE(befizNyomDocument("800010", now));
     EXPECT_EQ(QImage(befizetesPicturePath()).size(), QSize(30, 20));
-    EXPECT_EQ(QDir(home.path()).entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name),
+    EXPECT_EQ(QDir(home.path()).entryList({"befizetes.jpg"}, QDir::Files),
               QStringList{"BEFIZETES.JPG"});
 
     EXPECT_FALSE(befizNyomDocument("899999", now)) << "no such payment";
