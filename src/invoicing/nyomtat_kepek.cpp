@@ -32,7 +32,8 @@ QString pictureAt(const QString &path, int widthMm, int heightMm, const std::fun
         p.scale(kDotsPerMm, kDotsPerMm);
         draw(p);
     }
-    image.save(path, nullptr, 90);
+    // JPEG at a good quality; PNG at its default (best) compression.
+    image.save(path, nullptr, path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ? 90 : -1);
     return path;
 }
 
