@@ -11,7 +11,9 @@
 #include "data/sqlfunc.h"
 #include "desk/pult_controls.h"
 #include "invoicing/befiznyom.h"
+#include "invoicing/csekk.h"
 #include "invoicing/ekozlo.h"
+#include "invoicing/szlanyomtatas.h"
 #include "platform/ui.h"
 #include "shell/jogosultsag.h"
 #include "shell/menu.h"
@@ -70,10 +72,10 @@ const PultButton kButtons[] = {
     {"Bt_RontottElo", "Rontott / Élő", "", [] { FEJLESZTESALATT("BIZSTORNO"); }, kOnSubscriber},
     {"Bt_Jovairas", "Jóváírás", "", [] { FEJLESZTESALATT("JOVAIR"); }, kOnSubscriber},
     {"Bt_UjSzamla", "Új Számla", "", [] { FEJLESZTESALATT("UJSZAMLA"); }, kOnSubscriber},
-    {"Bt_SzamlatNyomtat", "Számlát nyomtat", "", [] { FEJLESZTESALATT("EGYSZLANYOMNEW"); }, kOnSubscriber},
-    {"Bt_SzamlatNez", "Számlát néz", "", [] { FEJLESZTESALATT("EGYSZLANYOM"); }, kOnSubscriber},
-    {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { FEJLESZTESALATT("ECSEKK"); }, kOnSubscriber},
-    {"Bt_SargaCsekk", "Sárga csekk nyom.", "", [] { FEJLESZTESALATT("ESARGACSEKK"); }, kOnSubscriber},
+    {"Bt_SzamlatNyomtat", "Számlát nyomtat", "", [] { EGYSZLANYOMNEW(1); }, kOnSubscriber},
+    {"Bt_SzamlatNez", "Számlát néz", "", [] { EGYSZLANYOM(2); }, kOnSubscriber},
+    {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { ECSEKK(); }, kOnSubscriber},
+    {"Bt_SargaCsekk", "Sárga csekk nyom.", "", [] { ESARGACSEKK(); }, kOnSubscriber},
     {"Bt_PdfUjrakuld", "PDF újraküld", "", [] { FEJLESZTESALATT("CREATEPDFINVOICE"); }, kOnSubscriber},
     {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", EKOZLO, kOnSubscriber},
     {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }, kOnSubscriber},

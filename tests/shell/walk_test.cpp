@@ -370,6 +370,10 @@ std::vector<Step> Walk::menuSteps()
 std::vector<Step> Walk::deskSteps()
 {
     const Script editor = window("WElofiz", [](QDialog &w) { w.reject(); });
+    const Script slipAmountThenNoPrinter = [] {
+        scripted().inputs.push_back(QStringLiteral("0"));
+        window("NyomtatoValaszto", [](QDialog &w) { w.reject(); })();
+    };
     return {
         {"Bt_SzamlaszamKeres", input("999999"), {"Nincs ilyen bizonylatszám!"}},
         {"Bt_KeresoTorles", {}, {}},
@@ -395,10 +399,10 @@ std::vector<Step> Walk::deskSteps()
         todo("Bt_RontottElo", "BIZSTORNO"),
         todo("Bt_Jovairas", "JOVAIR"),
         todo("Bt_UjSzamla", "UJSZAMLA"),
-        todo("Bt_SzamlatNyomtat", "EGYSZLANYOMNEW"),
-        todo("Bt_SzamlatNez", "EGYSZLANYOM"),
-        todo("Bt_CsekkNyomtatas", "ECSEKK"),
-        todo("Bt_SargaCsekk", "ESARGACSEKK"),
+        {"Bt_SzamlatNyomtat", {}, {"Válassz számlát !"}},
+        {"Bt_SzamlatNez", {}, {"Válassz számlát !"}},
+        {"Bt_CsekkNyomtatas", slipAmountThenNoPrinter, {}},
+        {"Bt_SargaCsekk", slipAmountThenNoPrinter, {}},
         {"Bt_PdfUjrakuld", {}, {}, true},
         {"Bt_EgyenlegKozlo", window("NyomtatoValaszto", [](QDialog &w) { w.reject(); }), {}},
         todo("Bt_FizetesiFelszolitas", "RFELSZ"),
