@@ -8,6 +8,7 @@
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "invoicing/befiz_parancsok.h"
+#include "invoicing/nyomtat_parancsok.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "shell/rendszer.h"
@@ -103,6 +104,13 @@ int usage()
                  "                                    opening, invoiced, paid, balance and F_Egyenleg\n"
                  "  statement SUBSCRIBER [--archive] [--out FILE]\n"
                  "                                    the balance letter (running account) as PDF\n"
+                 "  print-invoice NUMBER [--slip none|takszov|sarga] [--preview] [--pdf-layout] [--no-increment]\n"
+                 "                [--out FILE]        the invoice with its slip on the PDF pseudo-printer (counted\n"
+                 "                                    unless --preview or --no-increment); prints path, pages and\n"
+                 "                                    the print counters of its lines and of its header\n"
+                 "  print-slip SUBSCRIBER AMOUNT [--kind takszov|sarga] [--remark T] [--due yyyy.mm.dd]\n"
+                 "             [--invoice N] [--pdf-layout] [--out FILE]\n"
+                 "                                    a lone slip under the letterhead as PDF; prints its path\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -392,6 +400,27 @@ int paymentCommand(const QStringList &args, const QCommandLineParser &p, const C
     return befizParancs(args, o);
 }
 
+// print-invoice and print-slip: invoices and slips on the PDF pseudo-printer.
+int printCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    if (!connectForNav(c)) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázis szerverhez.\n");
+        return 2;
+    }
+    ui::setBackend(std::make_unique<TerminalUi>());
+    NyomtatParancsOpciok o;
+    o.slip = p.value("slip");
+    o.kind = p.value("kind");
+    o.remark = p.value("remark");
+    o.due = p.value("due");
+    o.invoice = p.value("invoice");
+    o.out = p.value("out");
+    o.preview = p.isSet("preview");
+    o.pdfLayout = p.isSet("pdf-layout");
+    o.noIncrement = p.isSet("no-increment");
+    return nyomtatParancs(args, o);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -410,6 +439,11 @@ int main(int argc, char **argv)
     for (const char *o : {"date", "type", "remark", "receipt", "out", "upto"})
         p.addOption(QCommandLineOption(o, o, "value"));
     p.addOption(QCommandLineOption("archive"));
+    // Invoice and slip printing
+    for (const char *o : {"slip", "kind", "due", "invoice"})
+        p.addOption(QCommandLineOption(o, o, "value"));
+    for (const char *flag : {"preview", "pdf-layout", "no-increment"})
+        p.addOption(QCommandLineOption(flag));
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -433,6 +467,8 @@ int main(int argc, char **argv)
         return navDemoExport(args, c);
     if (isBefizParancs(command))
         return paymentCommand(args, p, c);
+    if (isNyomtatParancs(command))
+        return printCommand(args, p, c);
 
     if (command == "init-db") {
         if (const std::string problem = admin::databaseNameProblem(c.names); !problem.empty()) {

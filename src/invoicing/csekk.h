@@ -39,7 +39,9 @@ QString ECSEKK();
 QString ESARGACSEKK();
 // The same without questions, for kelvos-admin print-slip and the desk:
 // the letterhead and the slip of `kind` ("takszov" or "sarga") as a document.
+// `printed` (when given) tells whether the slip could be printed.
 print::Document egyediCsekk(const std::string &subId, double amount, const QString &kind, const QString &remark = {},
-                            const QString &dueDate = {}, const QString &invoiceNumber = {}, bool pdf = false);
+                            const QString &dueDate = {}, const QString &invoiceNumber = {}, bool pdf = false,
+                            bool *printed = nullptr);
 
 }  // namespace kelvos

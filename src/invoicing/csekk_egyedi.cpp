@@ -32,7 +32,7 @@ QString egyediCsekkNyomtatas(const QString &kind)
 }  // namespace
 
 print::Document egyediCsekk(const std::string &subId, double amount, const QString &kind, const QString &remark,
-                            const QString &dueDate, const QString &invoiceNumber, bool pdf)
+                            const QString &dueDate, const QString &invoiceNumber, bool pdf, bool *printed)
 {
     const bool sarga = kind == QStringLiteral("sarga");
     print::Document doc(sarga ? QStringLiteral("Sárgacsekk") : QStringLiteral("CSEKK"));
@@ -40,10 +40,10 @@ print::Document egyediCsekk(const std::string &subId, double amount, const QStri
     cegesLogoKep();
     szlanyom::ceg(0);  // the operator's data for the letterhead
     CEGFEJLEC(doc, subId, QStringLiteral("Csekk"));
-    if (sarga && !pdf)
-        POSTAICSEKKNYOMT(doc, subId, amount, remark, dueDate, invoiceNumber);
-    else
-        CSEKKNYOMT(doc, subId, amount, remark, dueDate, pdf);
+    const bool ok = sarga && !pdf ? POSTAICSEKKNYOMT(doc, subId, amount, remark, dueDate, invoiceNumber)
+                                  : CSEKKNYOMT(doc, subId, amount, remark, dueDate, pdf);
+    if (printed)
+        *printed = ok;
     return doc;
 }
 
