@@ -19,22 +19,23 @@ namespace {
 constexpr double kLastRow = 270;
 constexpr double kContinuedRow = 30;
 
-struct Document {
+// One document of a list: date, number and amount.
+struct Tetel {
     QString datum, biz;
     double ft = 0;
 };
 
 struct Ledger {
-    std::vector<Document> szamlak, befizetesek;
+    std::vector<Tetel> szamlak, befizetesek;
 };
 
-std::vector<Document> documents(const std::string &table, const std::string &subId, bool payments)
+std::vector<Tetel> tetelek(const std::string &table, const std::string &subId, bool payments)
 {
     const std::string jel = payments ? " and (jel =\"B\" or jel =\"Z\")" : " and (jel =\"S\")";
     Result r = SQL(std::string("Select Invoice.biz as Biz, Invoice.datum as Datum, sum(Invoice.db * Invoice.ft) as ")
                    + (payments ? "Bizft" : "Szlaft") + ", jel FROM " + table + " AS Invoice WHERE Invoice.sub_id="
                    + subId + " and (storno !=\"F\")" + jel + " group by Invoice.biz order by datum ");
-    std::vector<Document> list;
+    std::vector<Tetel> list;
     for (long i = 1; i <= r.LASTREC(); ++i) {
         const Row row = r.GETROW(i);
         list.push_back({QString::fromStdString(ANY2STR(row.FIELDGET("Datum"))),
@@ -45,7 +46,7 @@ std::vector<Document> documents(const std::string &table, const std::string &sub
 
 Ledger ledger(const std::string &table, const std::string &subId)
 {
-    return {documents(table, subId, false), documents(table, subId, true)};
+    return {tetelek(table, subId, false), tetelek(table, subId, true)};
 }
 
 // An amount through FTPIC, rounded to whole forints.
@@ -59,10 +60,10 @@ QString forint(double amount)
     return picture(amount).trimmed();
 }
 
-double total(const std::vector<Document> &list)
+double total(const std::vector<Tetel> &list)
 {
     double sum = 0;
-    for (const Document &d : list)
+    for (const Tetel &d : list)
         sum += d.ft;
     return sum;
 }
@@ -81,13 +82,13 @@ double printLists(print::Document &doc, const Ledger &l, double row)
             row += 4;
         }
         if (i < l.szamlak.size()) {
-            const Document &s = l.szamlak[i];
+            const Tetel &s = l.szamlak[i];
             doc.text(row, 10, s.datum, small);
             doc.text(row, 25, s.biz, small);
             doc.text(row, 50, forint(s.ft) + " Ft", small, Align::Right);
         }
         if (i < l.befizetesek.size()) {
-            const Document &b = l.befizetesek[i];
+            const Tetel &b = l.befizetesek[i];
             doc.text(row, 70, b.datum, small);
             doc.text(row, 90, b.biz, small);
             doc.text(row, 115, forint(b.ft) + " Ft", small, Align::Right);
