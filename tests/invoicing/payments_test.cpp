@@ -10,9 +10,7 @@
 #include "platform/paths.h"
 #include "platform/print_pdf.h"
 #include "tests/desk/register_helpers.h"
-#include "tests/support/print_readback.h"
-#include "tests/support/scripted_ui.h"
-#include "tests/support/testdb.h"
+#include "tests/invoicing/print_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,27 +39,16 @@ std::string lastYear(const char *monthDay)
     return std::to_string(kYear - 1) + "." + monthDay;
 }
 
-class Payments : public ::testing::Test {
+// The print tests' database and working folder, with the payments' own subscribers.
+class Payments : public PrintFixture {
 protected:
-    FreshDatabase db;
-    QTemporaryDir home;
-    QString previousHome = homeDir();
-
     void SetUp() override
     {
-        setHomeDir(home.path());
-        scripted().clear();
+        PrintFixture::SetUp();
         G.CEGTOMB = {"Kábel Kft.", "7700 Mohács, Fő tér 1.", "12345678-2-02", "11111111-22222222", "iroda@kabel.hu",
                      "69/123-456"};
     }
-    void TearDown() override { setHomeDir(previousHome); }
 
-    static long long exec(const std::string &statement)
-    {
-        Result r = SQL(statement);
-        EXPECT_FALSE(r.NETERR()) << statement << ": " << r.errorText();
-        return static_cast<long long>(r.insertId());
-    }
     static long long subscriber(const std::string &name, double opening = 0)
     {
         const long long city = exec("INSERT INTO cities (name, irsz) VALUES ('Mohács', '7700')");
@@ -274,44 +261,38 @@ TEST_F(Payments, ReceiptPrintsThePaymentRoundingAndBalance)
     const QDateTime now(QDate(kYear, 3, 6), QTime(10, 11, 12));
     const std::optional<print::Document> doc = befizNyomDocument("800010", now);
     ASSERT_TRUE(doc);
-    const QString path = pdf(*doc, "receipt.pdf");
-    const std::vector<Word> words = pdfWords(path);
+    const auto files = renderBoth(*doc);
     const QString created = QDate(kYear, 3, 5).toString("yyyy.MM.dd") + ".";
     const QString today = now.date().toString("yyyy.MM.dd");
-
-    expectWordAt(words, "Befizetés", 8, 200, Edge::Right);
-    expectWordAt(words, "800010", 15, 200, Edge::Right);
-    expectWordAt(words, "Ügyfél:", 45, 110);
-    expectWordAt(words, "ID" + QString::number(sub).rightJustified(6, '0'), 45, 125);
-    expectWordAt(words, "Adós", 49, 110);
-    // The letterhead: the operator's block, the customer service line, the tax number after 27 blanks.
-    expectWordAt(words, "Kábel", 5, 45);
-    expectWordAt(words, "Adószám:", 15, 45);
-    expectWordAt(words, "Bankszámla:", 19, 45);
-    expectWordAt(words, "E-mail:", 23, 45);
-    expectWordAt(words, "Ügyfélszolgálat:", 35, 10);
-    expectWordAt(words, "7700", 53, 110);
-    expectWordAt(words, "Kossuth", 57, 110);
+    const QString id = "ID" + QString::number(sub).rightJustified(6, '0');
+    expectLayoutBoth(files, {
+        {"Befizetés", 8, 200, true},
+        {"Bizonylat száma: 800010", 15, 200, true},
+        {"Kábel Kft.", 5, 45},
+        {"7700 Mohács, Fő tér 1.", 10, 45},
+        {"Adószám: 12345678-2-02", 15, 45},
+        {"Bankszámla: 11111111-22222222", 19, 45},
+        {"E-mail: iroda@kabel.hu", 23, 45},
+        {"Ügyfélszolgálat: 69/123-456", 35, 10},
+        {"Ügyfél:", 45, 110},
+        {id, 45, 125},
+        {"Adós Ádám Anna", 49, 110},
+        {"7700 Mohács", 53, 110},
+        {"Kossuth utca 12", 57, 110},
+        {created + " 09:08:07 PÉNZTÁRI BEFIZETÉS 1 002 Ft", 75, 200, true},
+        {"Azaz, egyezer-kettő Ft", 82, 200, true},
+        {"Az ön egyenlege " + today + "-n: 5998 Ft TARTOZÁS!", 85, 10},
+        {"Befizetve: 1000 Ft, kerekítés: -2 Ft", 90, 200, true},
+        {"KÖSZÖNJÜK A BEFIZETÉST !", 95, 200, true},
+        {"Aláírás", 122, 175},
+        {"Befizetve: " + created + " 09:08:07, Nyomtatva: " + today + " 10:11:12", 280, 10},
+        {G.PROGNEV, 280, 170},
+    });
+    // The subscriber's tax number follows "Ügyfél:" after 27 blanks, beyond the id.
+    const std::vector<Word> words = pdfWords(files.first);
     const Word taxNumber = findWord(words, "12345676-2-02");
-    EXPECT_NEAR(taxNumber.top, findWord(words, "Ügyfél:").top, 0.5);
-    EXPECT_GT(taxNumber.left, findWord(words, "ID" + QString::number(sub).rightJustified(6, '0')).right);
-    for (double row : {75, 82, 90})
-        expectWordAt(words, "Ft", row, 200, Edge::Right);
-    expectWordAt(words, created, 75, 0, Edge::Any);
-    expectWordAt(words, "Azaz,", 82, 0, Edge::Any);
-    expectWordAt(words, "Az", 85, 10);
-    expectWordAt(words, "kerekítés:", 90, 0, Edge::Any);
-    expectWordAt(words, "!", 95, 200, Edge::Right);
-    expectWordAt(words, "Aláírás", 122, 175);
-    expectWordAt(words, "Befizetve:", 280, 10);
-    expectWordAt(words, G.PROGNEV.section(' ', 0, 0), 280, 170);
-    const QString flat = pdfText(path).simplified();
-    for (const QString &expected :
-         {created + " 09:08:07 PÉNZTÁRI BEFIZETÉS 1 002 Ft", QString("Azaz, egyezer-kettő Ft"),
-          QString("Adós Ádám Anna"), QString("Bankszámla: 11111111-22222222"), QString("Ügyfélszolgálat: 69/123-456"),
-          "Az ön egyenlege " + today + "-n: 5998 Ft TARTOZÁS!", QString("Befizetve: 1000 Ft, kerekítés: -2 Ft"),
-          "Befizetve: " + created + " 09:08:07, Nyomtatva: " + today + " 10:11:12", G.PROGNEV})
-        EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << flat.toStdString();
+    EXPECT_NEAR(taxNumber.top, 45, 0.5);
+    EXPECT_GT(taxNumber.left, findWord(words, id).right);
 
     // Our own picture is written once, and the operator's own is kept whatever its case.
     const QImage picture(homePath("befizetes.jpg"));
@@ -331,36 +312,46 @@ TEST_F(Payments, ReceiptPrintsThePaymentRoundingAndBalance)
 TEST_F(Payments, BalanceLetterListsLiveDocumentsAndTheBalance)
 {
     const long long sub = debtor();
-    const QString path = pdf(ekozloDocument(std::to_string(sub), false), "egyenleg.pdf");
-    const std::vector<Word> words = pdfWords(path);
-    expectWordAt(words, "Egyenleg", 8, 0, Edge::Any);
-    expectWordAt(words, "Számlák:", 75, 10);
-    expectWordAt(words, "Befizetések:", 75, 70);
-    expectWordAt(words, "Év", 75, 135);
-    expectWordAt(words, "Hátralék:", 85, 135);
+    const auto files = renderBoth(ekozloDocument(std::to_string(sub), false));
+    const QString z = "Z" + QString::number(kYear - 1);
     // Invoices by number with their totals at the left, payments and the closing entry at the right.
-    expectWordAt(words, "500001", 80, 25);
-    expectWordAt(words, "7", 80, 0, Edge::Any);
-    expectWordAt(words, "500002", 84, 25);
-    expectWordAt(words, "Z" + QString::number(kYear - 1), 80, 90);
-    expectWordAt(words, "800001", 84, 90);
-    expectWordAt(words, "800002", 88, 90);
-    expectWordAt(words, "Ft", 84, 50, Edge::Right);
-    expectWordAt(words, "Ft", 88, 115, Edge::Right);
-    expectWordAt(words, "Számlák", 92, 10);
-    expectWordAt(words, "\"Z\"", 288, 0, Edge::Any);
-    const QString flat = pdfText(path).simplified();
-    for (const QString &expected : {"Év eleji nyitó: -5 000", "Hátralék: 7 000", "Számlák összesen:12 000",
-                                    "Befizetések összesen:5 000", "7 000 Ft", "6 000 Ft"})
-        EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << flat.toStdString();
+    expectLayoutBoth(files, {
+        {"Egyenleg közlo", 8, 200, true},
+        {"Számlák:", 75, 10},
+        {"Befizetések:", 75, 70},
+        {"Év eleji nyitó:", 75, 135},
+        {"Hátralék:", 85, 135},
+        {QString::fromStdString(thisYear("01.10")), 80, 10},
+        {"500001", 80, 25},
+        {"7 000 Ft", 80, 50, true},
+        {QString::fromStdString(thisYear("01.01")), 80, 70},
+        {z, 80, 90},
+        {"-5 000 Ft", 80, 115, true},
+        {"500002", 84, 25},
+        {"5 000 Ft", 84, 50, true},
+        {"800001", 84, 90},
+        {"800002", 88, 90},
+        {"6 000 Ft", 88, 115, true},
+        {"Számlák összesen:12 000", 92, 10},
+        {"Befizetések összesen:5 000", 92, 70},
+        {"Befizetések bizonylatszámainál a \"Z\" jelű tételek az év végi záráskori egyenleget mutatják.", 288, 200,
+         true},
+    });
+    const QString flat = pdfText(files.first).simplified();
+    EXPECT_TRUE(flat.contains("Év eleji nyitó: -5 000")) << flat.toStdString();
+    EXPECT_TRUE(flat.contains("Hátralék: 7 000")) << flat.toStdString();
+    const std::vector<Word> words = pdfWords(files.first);
     for (const QString &left : {"500003", "800003", "800004", "400001", "700001", "Elozo"})
         EXPECT_FALSE(hasWord(words, left)) << left.toStdString();
 
     // With the archive, the previous years' lists follow.
-    const std::vector<Word> archived = pdfWords(pdf(ekozloDocument(std::to_string(sub), true), "archiv.pdf"));
-    expectWordAt(archived, "Elozo", 102, 10);
-    expectWordAt(archived, "400001", 107, 25);
-    expectWordAt(archived, "700001", 107, 90);
+    expectLayout(pdf(ekozloDocument(std::to_string(sub), true), "archiv.pdf"),
+                 {{"Elozo évek számlái:", 102, 10},
+                  {"Elozo évek befizetései:", 102, 70},
+                  {"400001", 107, 25},
+                  {"9 999 Ft", 107, 50, true},
+                  {"700001", 107, 90},
+                  {"3 333 Ft", 107, 115, true}});
 }
 
 TEST_F(Payments, BalanceLetterContinuesOnNewPages)
@@ -371,13 +362,12 @@ TEST_F(Payments, BalanceLetterContinuesOnNewPages)
             100);
     const QString path = pdf(ekozloDocument(std::to_string(sub), false), "hosszu.pdf");
     EXPECT_EQ(pdfPages(path), 2);
-    const std::vector<Word> words = pdfWords(path);
     // From row 80 every 4 mm: 48 lines reach row 268, the 49th starts the next page.
-    expectWordAt(words, "500048", 268, 25);
-    expectWordAt(words, "folytatás...", 30, 0, Edge::Any, 2);
-    expectWordAt(words, "500049", 34, 25, Edge::Left, 2);
-    expectWordAt(words, "500060", 78, 25, Edge::Left, 2);
-    expectWordAt(words, "Számlák", 82, 10, Edge::Left, 2);
+    expectLayout(path, {{"500048", 268, 25},
+                        {"500049", 34, 25, false, 2},
+                        {"500060", 78, 25, false, 2},
+                        {"Számlák összesen:6 000", 82, 10, false, 2}});
+    expectWordAt(pdfWords(path), "folytatás...", 30, 0, Edge::Any, 2);
 }
 
 namespace {
