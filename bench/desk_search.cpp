@@ -7,8 +7,9 @@
 //
 //   bench_desk_search [--socket PATH] [--database NAME] [--user U] [--password P] [--runs N]
 //
-// Defaults come from KELVOS_BENCH_SOCKET, KELVOS_BENCH_DATABASE (else "bench"),
-// KELVOS_BENCH_USER (else "root") and KELVOS_BENCH_PASSWORD. The database is made with
+// The socket is --socket or KELVOS_BENCH_SOCKET; the other defaults come from
+// KELVOS_BENCH_DATABASE (else "bench"), KELVOS_BENCH_USER (else "root") and
+// KELVOS_BENCH_PASSWORD. The database is made with, for example,
 //   tools/mariadb-private start /tmp/desk-bench 0
 //   kelvos-admin init-db --socket /tmp/desk-bench/mysqld.sock --database bench
 //   kelvos-admin demo --socket /tmp/desk-bench/mysqld.sock --database bench --subscribers 100000
@@ -61,7 +62,7 @@ Options parse(const QApplication &app)
                   {"user", "user", "name"}, {"password", "password", "text"}, {"runs", "runs", "n"}});
     p.process(app);
     Options o;
-    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "/tmp/desk-bench/mysqld.sock");
+    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "");
     o.database = p.isSet("database") ? p.value("database").toStdString() : fromEnv("KELVOS_BENCH_DATABASE", "bench");
     o.user = p.isSet("user") ? p.value("user").toStdString() : fromEnv("KELVOS_BENCH_USER", "root");
     o.password = p.isSet("password") ? p.value("password").toStdString() : fromEnv("KELVOS_BENCH_PASSWORD", "");
@@ -214,6 +215,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options o = parse(app);
+    if (o.socket.empty()) {
+        std::fprintf(stderr, "the server's socket: --socket PATH or KELVOS_BENCH_SOCKET\n");
+        return 2;
+    }
     QTemporaryDir home;
     setHomeDir(home.path());
     qputenv("KELVOS_DRIVE_ROOT", home.path().toLocal8Bit());

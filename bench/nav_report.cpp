@@ -11,7 +11,7 @@
 //
 //   bench_nav_report [--socket PATH] [--user U] [--password P] [--invoices N] [--runs R]
 //
-// The server: KELVOS_BENCH_SOCKET (else /tmp/nav-bench/mysqld.sock), made with
+// The server: --socket or KELVOS_BENCH_SOCKET, e.g. one made with
 //   tools/mariadb-private start /tmp/nav-bench 0
 // The bench creates its own database (bench_nav_report) and drops it at the
 // end. It counts statements from the server's global status, so nothing else
@@ -64,7 +64,7 @@ Options parse(const QCoreApplication &app)
                   {"invoices", "invoices per run", "n"}, {"runs", "runs", "n"}});
     p.process(app);
     Options o;
-    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "/tmp/nav-bench/mysqld.sock");
+    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "");
     o.user = p.isSet("user") ? p.value("user").toStdString() : fromEnv("KELVOS_BENCH_USER", "root");
     o.password = p.isSet("password") ? p.value("password").toStdString() : fromEnv("KELVOS_BENCH_PASSWORD", "");
     if (p.isSet("invoices"))
@@ -207,6 +207,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const Options o = parse(app);
+    if (o.socket.empty()) {
+        std::fprintf(stderr, "the server's socket: --socket PATH or KELVOS_BENCH_SOCKET\n");
+        return 2;
+    }
     ui::setBackend(ui::makeConsoleBackend());
     QTemporaryDir home;
     setHomeDir(home.path());
