@@ -69,10 +69,4 @@ bool accountInRecovery()
     return button && !button->isHidden();
 }
 
-void FOLYOSZLA()
-{
-    if (!G.AKTPARTID.empty())
-        EGYENLEG(G.AKTPARTID, true);
-}
-
 }  // namespace kelvos

@@ -36,9 +36,8 @@ bool accountArchiveTicked();
 // True while the page shows its debt-recovery look (the "Hátralékos" button shown).
 bool accountInRecovery();
 
-// Refreshes the account page of the current subscriber: the balance labels
-// (EGYENLEG with the show flag). The page's grids are filled here once the
-// desk builds them.
+// Refreshes the account page of the current subscriber: the recovery look,
+// both grids and the balance labels (defined with the page, in folyoszla.cpp).
 void FOLYOSZLA();
 
 }  // namespace kelvos

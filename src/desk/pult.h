@@ -79,6 +79,8 @@ QDateTime pultNow();
 // Rebuilds the tree Tree1 of the current subscriber's locations, fee items,
 // numbers and devices (after every save or deletion on it).
 void TREETOLT();
+// A double click on a line of Tree1: opens the form of the line's row.
+void TREEVISSZA();
 
 // ---- Buttons and pages
 // "Számlaszámot keres": finds the subscriber of an invoice number.

@@ -31,6 +31,8 @@ struct PultControls {
     QTabWidget *Tab_2 = nullptr;
     QLabel *payerCode = nullptr;  // the data sheet's "Befiz. azonosító"
     QTreeWidget *Tree1 = nullptr;  // the services page's tree (TREETOLT)
+    QCheckBox *expiredItems = nullptr;  // "Lejárt díjtételek mutatása"
+    QLabel *Label_Warning = nullptr;  // the tree's warnings, above it
     QTableWidget *Grid_SystemEvents = nullptr;
     QCheckBox *allEvents = nullptr;  // "Minden eseményt mutat"
     QTableWidget *Grid_UserEvents = nullptr;

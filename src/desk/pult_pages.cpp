@@ -4,6 +4,7 @@
 
 #include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "desk/folyoszla.h"
 #include "desk/pult_controls.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -76,6 +77,14 @@ void buildServicesPage(PultControls &d)
     layout->addLayout(buttonRow(page, {"Bt_UjHely", "Bt_HelyTorles", "Bt_UjDijcsomag", "Bt_DijtetelTorles"}));
     layout->addLayout(buttonRow(page, {"Bt_UjTelefon", "Bt_TelefonTorles", "Bt_Interfesz", "Bt_ReszletesSzamla"}));
     layout->addLayout(buttonRow(page, {"Bt_UjEszkoz", "Bt_EszkozTorles", "Bt_DigiFesz"}));
+    d.expiredItems = new QCheckBox(QStringLiteral("Lejárt díjtételek mutatása"), page);
+    d.expiredItems->setObjectName("CheckBox_LejartDijtetelek");
+    d.expiredItems->setToolTip(QStringLiteral("Még nincs teljesen kész, de már működik!"));
+    layout->addWidget(d.expiredItems);
+    d.Label_Warning = new QLabel(page);
+    d.Label_Warning->setObjectName("Label_Warning");
+    d.Label_Warning->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    layout->addWidget(d.Label_Warning);
     d.Tree1 = new QTreeWidget(page);
     d.Tree1->setObjectName("Tree1");
     d.Tree1->setHeaderHidden(true);
@@ -83,6 +92,8 @@ void buildServicesPage(PultControls &d)
     fixed.setStyleHint(QFont::Monospace);
     d.Tree1->setFont(fixed);
     layout->addWidget(d.Tree1, 1);
+    QObject::connect(d.expiredItems, &QCheckBox::toggled, page, [] { TREETOLT(); });
+    QObject::connect(d.Tree1, &QTreeWidget::itemDoubleClicked, page, [] { TREEVISSZA(); });
 }
 
 void buildAccountPage(PultControls &d)
@@ -94,7 +105,7 @@ void buildAccountPage(PultControls &d)
     layout->addLayout(buttonRow(page, {"Bt_UjSzamla", "Bt_SzamlatNyomtat", "Bt_SzamlatNez", "Bt_CsekkNyomtatas",
                                        "Bt_SargaCsekk", "Bt_PdfUjrakuld", "Bt_NavLekerd"}));
     layout->addLayout(buttonRow(page, {"Bt_EgyenlegKozlo", "Bt_FizetesiFelszolitas"}));
-    layout->addStretch();
+    buildAccountControls(page, layout);
 }
 
 void buildEventLogPage(PultControls &d)

@@ -4,6 +4,7 @@
 #include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqllog.h"
+#include "desk/befiz_accountpage.h"
 #include "desk/pult_controls.h"
 #include "platform/ui.h"
 
@@ -11,6 +12,7 @@
 #include <QTabWidget>
 #include <QItemSelectionModel>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <exception>
@@ -33,6 +35,10 @@ void clearCurrentSubscriber(PultControls &d)
     d.payerCode->clear();
     for (QTableWidget *grid : {d.Grid_SystemEvents, d.Grid_UserEvents, d.GridTickets, d.Grid_ScannedPages})
         grid->setRowCount(0);
+    d.Tree1->clear();
+    d.Label_Warning->clear();
+    for (const char *name : {"Grid_Befiz", "Grid_Szamla"})
+        accountControl<QTableWidget>(QString::fromLatin1(name))->setRowCount(0);
     fillZozEradoLocations();
     updatePultRowCounter();
 }
@@ -99,6 +105,9 @@ void PULTTAB_CHANGED()
     // The data sheet, the services tree and the running account (pages 1 to 3) are
     // refreshed by their own fill functions, which come with those pages.
     switch (d->Tab_2->currentIndex() + 1) {
+    // Without a subscriber the tree and the account were emptied with the selection.
+    case Szolgaltatasok: if (!G.AKTPARTID.empty()) TREETOLT(); break;
+    case Folyoszamla: if (!G.AKTPARTID.empty()) FOLYOSZLA(); break;
     case Esemenynaplo: SYSTEMEVENTS(); break;
     case Hibajegyek: USEREVENTS(); break;
     case Dokumentumok: GRIDFILL_SCANNEDPAGES(); break;
