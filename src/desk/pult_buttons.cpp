@@ -10,6 +10,7 @@
 #include "data/gridprint.h"
 #include "data/sqlfunc.h"
 #include "desk/pult_controls.h"
+#include "desk/statuszcsere.h"
 #include "invoicing/befiznyom.h"
 #include "invoicing/csekk.h"
 #include "invoicing/ekozlo.h"
@@ -50,7 +51,7 @@ const PultButton kButtons[] = {
     {"Bt_KeresoTorles", "X", "Kereső mezők törlése", ONACTION_CLEARTHESEARCHFIELDS},
     {"Bt_UjElofizeto", "Új előfizető", "", [] { ELOFIZETO(QStringLiteral("UJ")); }},
     {"Bt_Szerkesztes", "Szerkesztés", "", [] { ELOFIZETO(); }, kOnSubscriber},
-    {"Bt_StatuszValtoztat", "Státuszt változtat", "", [] { FEJLESZTESALATT("STATUSZCSERE"); }, kOnSubscriber},
+    {"Bt_StatuszValtoztat", "Státuszt változtat", "", STATUSZCSERE, kOnSubscriber},
     {"Bt_SzerzSugo", "?", "Súgó a szerződéshez", [] { FEJLESZTESALATT("SZERZSUGO"); }},
     {"Bt_SzerzodesNyomt", "Szerződés nyomt.", "", [] { FEJLESZTESALATT("SZERZODESTNYOMTAT"); }, kOnSubscriber},
     {"Bt_OfficeExport", "Office-ba exportál", "", [] { GRID_TOOPENOFFICE(PULTABLAK(), QStringLiteral("GridPart")); }},

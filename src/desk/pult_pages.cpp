@@ -4,6 +4,7 @@
 
 #include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "desk/adatlap.h"
 #include "desk/folyoszla.h"
 #include "desk/pult_controls.h"
 #include "platform/text.h"
@@ -55,19 +56,7 @@ QHBoxLayout *buttonRow(QWidget *page, std::initializer_list<const char *> names)
 
 void buildDataSheet(PultControls &d)
 {
-    QWidget *page = newPage(d, QStringLiteral("Adatlap"));
-    auto *layout = new QGridLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Befiz. azonosító"), page), 0, 0);
-    d.payerCode = new QLabel(page);
-    d.payerCode->setObjectName("Label_BefizAzonosito");
-    d.payerCode->setToolTip(QStringLiteral("Ellenőrző kóddal ellátott befizető azonosító"));
-    QFont big = d.payerCode->font();
-    big.setPointSize(20);
-    d.payerCode->setFont(big);
-    d.payerCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(d.payerCode, 0, 1);
-    layout->setColumnStretch(2, 1);
-    layout->setRowStretch(1, 1);
+    buildAdatlapPage(d, newPage(d, QStringLiteral("Adatlap")));
 }
 
 void buildServicesPage(PultControls &d)

@@ -4,6 +4,7 @@
 #include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqllog.h"
+#include "desk/adatlap.h"
 #include "desk/befiz_accountpage.h"
 #include "desk/pult_controls.h"
 #include "platform/ui.h"
@@ -33,6 +34,7 @@ void clearCurrentSubscriber(PultControls &d)
     G.AKTPARTID.clear();
     d.history->stop();
     d.payerCode->clear();
+    ADATLAP_FILL();
     for (QTableWidget *grid : {d.Grid_SystemEvents, d.Grid_UserEvents, d.GridTickets, d.Grid_ScannedPages})
         grid->setRowCount(0);
     d.Tree1->clear();
@@ -102,8 +104,9 @@ void PULTTAB_CHANGED()
     PultControls *d = pultControls();
     if (!d)
         return;
-    // The data sheet, the services tree and the running account (pages 1 to 3) are
-    // refreshed by their own fill functions, which come with those pages.
+    // The data sheet is refreshed whatever page is visible; the tree and the
+    // account only on their page.
+    ADATLAP_FILL();
     switch (d->Tab_2->currentIndex() + 1) {
     // Without a subscriber the tree and the account were emptied with the selection.
     case Szolgaltatasok: if (!G.AKTPARTID.empty()) TREETOLT(); break;
