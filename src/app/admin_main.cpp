@@ -7,6 +7,8 @@
 #include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "desk/folyoszla.h"
+#include "desk/tree.h"
 #include "invoicing/befiz_parancsok.h"
 #include "invoicing/nyomtat_parancsok.h"
 #include "platform/paths.h"
@@ -111,6 +113,10 @@ int usage()
                  "  print-slip SUBSCRIBER AMOUNT [--kind takszov|sarga] [--remark T] [--due yyyy.mm.dd]\n"
                  "             [--invoice N] [--pdf-layout] [--out FILE]\n"
                  "                                    a lone slip under the letterhead as PDF; prints its path\n"
+                 "  desk-tree SUBSCRIBER [--expired]  the desk's services tree (two blanks per level), then its warnings\n"
+                 "  account SUBSCRIBER [--archive] [--order date|created]\n"
+                 "                                    the desk's payments and invoices (tab-separated, a coloured\n"
+                 "                                    cell followed by {R,G,B}), then the balance line\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -400,6 +406,20 @@ int paymentCommand(const QStringList &args, const QCommandLineParser &p, const C
     return befizParancs(args, o);
 }
 
+// desk-tree and account: the desk's services tree and running account; exit 2 without the database.
+int deskPageCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    if (args.size() != 2)
+        return usage();
+    if (!connectForNav(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    if (args[0] == "desk-tree")
+        return deskTreeCommand(args[1], p.isSet("expired"));
+    return accountCommand(args[1], p.isSet("archive"), p.value("order"));
+}
+
 // print-invoice and print-slip: invoices and slips on the PDF pseudo-printer.
 int printCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
@@ -439,6 +459,9 @@ int main(int argc, char **argv)
     for (const char *o : {"date", "type", "remark", "receipt", "out", "upto"})
         p.addOption(QCommandLineOption(o, o, "value"));
     p.addOption(QCommandLineOption("archive"));
+    // The desk's pages
+    p.addOption(QCommandLineOption("expired"));
+    p.addOption(QCommandLineOption("order", "order", "value"));
     // Invoice and slip printing
     for (const char *o : {"slip", "kind", "due", "invoice"})
         p.addOption(QCommandLineOption(o, o, "value"));
@@ -469,6 +492,8 @@ int main(int argc, char **argv)
         return paymentCommand(args, p, c);
     if (isNyomtatParancs(command))
         return printCommand(args, p, c);
+    if (command == "desk-tree" || command == "account")
+        return deskPageCommand(args, p, c);
 
     if (command == "init-db") {
         if (const std::string problem = admin::databaseNameProblem(c.names); !problem.empty()) {

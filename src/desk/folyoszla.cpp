@@ -234,6 +234,16 @@ QString accountBalanceLine(const Egyenleg &e)
            + money(std::abs(egyenlegForint(e.egyenleg)));
 }
 
+const QStringList &accountPaymentHeaders()
+{
+    return kPaymentHeaders;
+}
+
+const QStringList &accountInvoiceHeaders()
+{
+    return kInvoiceHeaders;
+}
+
 void buildAccountControls(QWidget *page, QVBoxLayout *layout)
 {
     auto *options = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 class QWidget;
@@ -38,5 +39,14 @@ AccountView buildAccount(const std::string &subId, bool archive, PaymentOrder or
 void buildAccountControls(QWidget *page, QVBoxLayout *layout);
 // The balance as the balance frame shows it, on one line.
 QString accountBalanceLine(const Egyenleg &e);
+// The column captions of Grid_Befiz and Grid_Szamla.
+const QStringList &accountPaymentHeaders();
+const QStringList &accountInvoiceHeaders();
+
+// kelvos-admin account SUBSCRIBER [--archive] [--order date|created], on the
+// open main connection: the rows of both grids tab-separated, a coloured cell
+// followed by "{R,G,B}", then the balance line. 0 done, 1 a statement failed,
+// 2 a bad argument or an unknown subscriber.
+int accountCommand(const QString &subscriber, bool archive, const QString &order);
 
 }  // namespace kelvos

@@ -27,4 +27,9 @@ struct DeskTree {
 // passive numbers too; `today` decides which telephone packages are in force.
 DeskTree buildDeskTree(const std::string &subId, bool expired, const QDate &today = QDate::currentDate());
 
+// kelvos-admin desk-tree SUBSCRIBER [--expired], on the open main connection:
+// the lines (two blanks per level), then the warning text. 0 done, 1 a
+// statement failed, 2 a bad argument or an unknown subscriber.
+int deskTreeCommand(const QString &subscriber, bool expired);
+
 }  // namespace kelvos

@@ -1,14 +1,20 @@
 // The desk's running account: the invoice grid's colours for a table of
 // report states, the payments with the archive and both orders, and the page
-// on the desk with its balance frame, "PDF újraküld" and the recovery look.
+// on the desk with its balance frame, "PDF újraküld" and the recovery look;
+// kelvos-admin desk-tree and account.
 #include "desk/folyoszla.h"
+#include "desk/tree.h"
 #include "tests/desk/szolg_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <set>
 
@@ -194,4 +200,69 @@ TEST_F(Folyoszla, DeskPageFillsGridsBalanceAndFollowsTheSelectedInvoice)
     EXPECT_TRUE(ctl<QWidget>("Frame_Egyenleg")->isHidden());
     EXPECT_FALSE(ctl<QPushButton>("Bt_Hatralekos")->isHidden());
     EXPECT_FALSE(ctl<QLabel>("Label_Behajtas")->isHidden());
+}
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Outcome admin(const QStringList &args, const QString &home, const std::string &database)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KELVOS_DB_PASSWORD");
+    env.insert("KELVOS_HOME", home);
+    p.setProcessEnvironment(env);
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
+            args + QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root", "--database",
+                               QString::fromStdString(database)});
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST_F(Folyoszla, AdminCommandsPrintTheTreeAndTheAccount)
+{
+    QTemporaryDir home;
+    auto run = [&](const QStringList &args) { return admin(args, home.path(), db.name()); };
+    const QString id = QString::number(kovacs);
+    const long long product = SzolgTest::product("Alapcsomag", 1, "61.10");
+    rate(hely, product, "2024-01-01", "2050-01-02");
+    phone(hely, "72123456");
+    line("B1", "B", "2026-03-01", 100, ", storno='F'");
+    invoice("401", "HaveToUploadToNAV=1, NavInvoiceStatus='DONE', NavTransactionId='T1', NavAnnul=1");
+
+    const Outcome tree = run({"desk-tree", id});
+    ASSERT_EQ(tree.exitCode, 0) << tree.err.toStdString();
+    QStringList expected;
+    for (const TreeNode &node : buildDeskTree(id.toStdString(), false).nodes)
+        expected << QString(node.level * 2, ' ') + node.text;
+    expected << "Aktív telefon számhoz nincs tel. díjtétel! ";
+    EXPECT_EQ(tree.out, expected.join('\n') + '\n');
+    EXPECT_EQ(run({"desk-tree", id, "--expired"}).exitCode, 0);
+
+    const Outcome account = run({"account", id, "--archive", "--order", "date"});
+    ASSERT_EQ(account.exitCode, 0) << account.err.toStdString();
+    const QStringList out = account.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 5) << account.out.toStdString();
+    EXPECT_TRUE(out[0].startsWith("Dátum\tBiz\tÖsszeg"));
+    EXPECT_EQ(out[1].section('\t', 0, 4), "2026.03.01{255,0,0}\tB1{255,0,0}\t100{255,0,0}\t{255,0,0}\tX{255,0,0}");
+    EXPECT_EQ(out[3].section('\t', 0, 6), "2026.01.10\t401{255,0,0}\t1 000\t1\tCsekk\t\tIgen{128,255,128}");
+    EXPECT_EQ(out[3].section('\t', 12, 14), "1{255,0,0}\t{255,0,0}\t{255,0,0}");
+    EXPECT_EQ(out[4], "Nyitó: 0  Számla: 1 000  Befizetés: 0  Hátralék: 1 000");
+
+    for (const QStringList &bad : {QStringList{"desk-tree", "x"}, QStringList{"desk-tree", "999999"},
+                                   QStringList{"account", id, "--order", "size"}, QStringList{"account"}})
+        EXPECT_EQ(run(bad).exitCode, 2) << bad.join(' ').toStdString();
+    EXPECT_EQ(admin({"account", id}, home.path(), "nincs_ilyen_adatbazis").exitCode, 2);
+    SQL("RENAME TABLE rates TO rates_away");
+    const Outcome failed = run({"desk-tree", id});
+    SQL("RENAME TABLE rates_away TO rates");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.startsWith("TreeTolt Szolg hely SQL hiba: ")) << failed.err.toStdString();
 }
