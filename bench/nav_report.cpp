@@ -7,7 +7,8 @@
 // connections and SQL statements per invoice, and the floor: the same two
 // exchanges per invoice from a minimal client (requests built beforehand,
 // sent with plain libcurl on one kept-alive connection, no database), with
-// the ratio of the two medians.
+// the ratio of the two medians; and the same minimal client opening a new
+// connection for every exchange.
 //
 //   bench_nav_report [--socket PATH] [--user U] [--password P] [--invoices N] [--runs R]
 //
@@ -147,7 +148,10 @@ size_t collect(char *data, size_t size, size_t count, void *target)
 
 // The same exchanges from a minimal client: every request built beforehand,
 // one kept-alive libcurl handle, the token decrypted and put into the upload.
-std::vector<double> floorRun(const std::string &baseUrl, const std::string &caFile, int first, int count)
+// `freshConnections`: each exchange on a new connection (TCP and TLS handshakes), as a client
+// without keep-alive sends them; the comparison the reporting path was first measured against.
+std::vector<double> floorRun(const std::string &baseUrl, const std::string &caFile, int first, int count,
+                             bool freshConnections = false)
 {
     const QString placeholder = QStringLiteral("TOKEN-PLACEHOLDER");
     std::vector<std::string> tokenRequests, uploads;
@@ -179,6 +183,8 @@ std::vector<double> floorRun(const std::string &baseUrl, const std::string &caFi
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.c_str());
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, freshConnections ? 1L : 0L);
+        curl_easy_setopt(c, CURLOPT_FORBID_REUSE, freshConnections ? 1L : 0L);
         return curl_easy_perform(c) == CURLE_OK;
     };
     std::vector<double> ms;
@@ -224,8 +230,8 @@ int main(int argc, char **argv)
     sim::SimConfig config;
     config.tlsCert = cert;
     config.tlsKey = key;
-    sim::Sim site(config), floorSite(config);
-    if (!site.start() || !floorSite.start()) {
+    sim::Sim site(config), floorSite(config), freshSite(config);
+    if (!site.start() || !floorSite.start() || !freshSite.start()) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
@@ -279,11 +285,19 @@ int main(int argc, char **argv)
         }
         floor.insert(floor.end(), ms.begin(), ms.end());
     }
+    std::vector<double> fresh;
+    for (int r = 0; r < o.runs; ++r) {
+        const std::vector<double> ms =
+            floorRun(freshSite.baseUrl(), cert, 700001 + r * o.invoices, o.invoices, true);
+        fresh.insert(fresh.end(), ms.begin(), ms.end());
+    }
     const double median = percentile(all, 0.5), floorMedian = percentile(floor, 0.5);
     std::printf("  all runs: median %.2f ms, p95 %.2f ms per invoice\n", median, percentile(all, 0.95));
     std::printf("  floor (the same exchanges, plain libcurl, no database): median %.2f ms, p95 %.2f ms\n",
                 floorMedian, percentile(floor, 0.95));
     std::printf("  ratio of the medians: %.2f\n", median / floorMedian);
+    std::printf("  the same minimal client on a new connection per exchange: median %.2f ms, p95 %.2f ms "
+                "(ratio %.2f)\n", percentile(fresh, 0.5), percentile(fresh, 0.95), median / percentile(fresh, 0.5));
     SQL_LOGOUT();
     counter->run(std::string("DROP DATABASE IF EXISTS ") + kDatabase);
     return 0;
