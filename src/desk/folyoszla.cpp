@@ -234,6 +234,12 @@ QString accountBalanceLine(const Egyenleg &e)
            + money(std::abs(egyenlegForint(e.egyenleg)));
 }
 
+void refreshOpenAccount()
+{
+    if (PULTABLAK() && !G.AKTPARTID.empty())
+        FOLYOSZLA();
+}
+
 const QStringList &accountPaymentHeaders()
 {
     return kPaymentHeaders;

@@ -39,6 +39,9 @@ AccountView buildAccount(const std::string &subId, bool archive, PaymentOrder or
 void buildAccountControls(QWidget *page, QVBoxLayout *layout);
 // The balance as the balance frame shows it, on one line.
 QString accountBalanceLine(const Egyenleg &e);
+// Refreshes the account page when the desk is open with a current subscriber
+// (work done elsewhere, such as an annulment, changed what it shows).
+void refreshOpenAccount();
 // The column captions of Grid_Befiz and Grid_Szamla.
 const QStringList &accountPaymentHeaders();
 const QStringList &accountInvoiceHeaders();

@@ -5,6 +5,7 @@
 // request) before anything is sent again, and what it holds is recorded.
 #include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "desk/folyoszla.h"
 #include "platform/ui.h"
 #include "taxauthority/navcrypto.h"
 #include "taxauthority/navframe.h"
@@ -182,6 +183,7 @@ void checkAnnulments(const QStringList &ids)
     for (int i = 0; i < ids.size(); ++i)
         CHECKFROMNAVINVOICESTATUSV3(ids[i], i == 0 ? QStringLiteral("ANNUL_5_SEC") : QStringLiteral("ANNUL"));
     ui::WAITOFF();
+    refreshOpenAccount();  // the desk's invoice grid shows the annulment's state
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The desk's running account: the invoice grid's colours for a table of
 // report states, the payments with the archive and both orders, and the page
 // on the desk with its balance frame, "PDF újraküld" and the recovery look;
-// kelvos-admin desk-tree and account.
+// kelvos-admin desk-tree and account; the refresh after an annulment.
 #include "desk/folyoszla.h"
 #include "desk/tree.h"
+#include "shell/rendszer.h"
+#include "taxauthority/navapi.h"
+#include "taxauthority/navoperations.h"
 #include "tests/desk/szolg_fixture.h"
+#include "tests/taxauthority/nav_fixture.h"
+#include "tools/sim/sim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -265,4 +270,30 @@ TEST_F(Folyoszla, AdminCommandsPrintTheTreeAndTheAccount)
     SQL("RENAME TABLE rates_away TO rates");
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.err.startsWith("TreeTolt Szolg hely SQL hiba: ")) << failed.err.toStdString();
+}
+
+// A technical annulment sent while the desk shows the account: the invoice
+// grid shows the annulment's transaction at once.
+TEST_F(Folyoszla, AnnulmentRefreshesTheOpenAccount)
+{
+    PrivateHome navHome;
+    sim::Sim site;
+    ASSERT_TRUE(site.start());
+    SETSERVICESETTINGS();
+    G.CNAVENDPOINTURL = QString::fromStdString(site.baseUrl());
+    navRetryBounds() = {3, 3};
+    insertInvoice("500001", mixedLines());
+    SQL("UPDATE invoiceheaders SET sub_id=" + std::to_string(kovacs) + " WHERE bizszam=500001");
+    SQL("UPDATE invoices SET sub_id=" + std::to_string(kovacs) + " WHERE biz='500001'");
+    NAVRESTAPIV3("ManageInvoiceRequest", QStringLiteral("500001"), QStringLiteral("CREATE"));
+    page(3);
+    QTableWidget *invoices = ctl<QTableWidget>("Grid_Szamla");
+    ASSERT_EQ(invoices->rowCount(), 1);
+    EXPECT_EQ(invoices->item(0, 14)->text(), "");
+
+    NAVRESTAPIV3("ManageAnnulmentRequest", QStringList{"500001"});
+    navRetryBounds() = {};
+    const std::string annulment = text("SELECT NavTransactionIdAnnul FROM invoiceheaders WHERE bizszam=500001");
+    ASSERT_NE(annulment, "");
+    EXPECT_EQ(invoices->item(0, 14)->text().toStdString(), annulment);
 }
