@@ -82,6 +82,16 @@ TEST_F(Adatlap, SubscriberRightAtLevelThreeLeavesTheFieldsEmpty)
     EXPECT_EQ(field("Text_Bankszla"), "");
 }
 
+TEST_F(Adatlap, AFailedReadIsReportedAndLogsOut)
+{
+    SQL("RENAME TABLE banks TO banks_away");
+    PULTGOTOSUB(QString::number(me));
+    ASSERT_FALSE(scripted().messages.isEmpty());
+    EXPECT_TRUE(scripted().messages[0].startsWith("Adatlap_fill() SQL hiba: ")) << scripted().messages[0].toStdString();
+    SQL("RENAME TABLE banks_away TO banks");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM system_events WHERE modul='Logout'"), 1);
+}
+
 TEST_F(Adatlap, PhoneBookListsOperatorNumbersThenTicketingNumbersInEveryForm)
 {
     insert("INSERT INTO phones (telszam, sub_id, status, beszerelve, netfone_package) VALUES "
