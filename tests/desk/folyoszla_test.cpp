@@ -2,6 +2,7 @@
 // report states, the payments with the archive and both orders, and the page
 // on the desk with its balance frame, "PDF újraküld" and the recovery look;
 // kelvos-admin desk-tree and account; the refresh after an annulment.
+#include "desk/befiz_accountpage.h"
 #include "desk/folyoszla.h"
 #include "desk/tree.h"
 #include "shell/rendszer.h"
@@ -296,4 +297,21 @@ TEST_F(Folyoszla, AnnulmentRefreshesTheOpenAccount)
     const std::string annulment = text("SELECT NavTransactionIdAnnul FROM invoiceheaders WHERE bizszam=500001");
     ASSERT_NE(annulment, "");
     EXPECT_EQ(invoices->item(0, 14)->text().toStdString(), annulment);
+}
+
+// The payment and printing functions read the page through its control names.
+TEST_F(Folyoszla, ByNameReadersMeetTheRealGrids)
+{
+    line("B7", "B", "2026-03-01", 100, ", storno='F'");
+    invoice("501", "HaveToUploadToNAV=0, PdfInvoiceId=3");
+    page(3);
+    accountSelectRow(QStringLiteral("Grid_Befiz"), BefizBiz, QStringLiteral("B7"));
+    EXPECT_EQ(accountSelectedCell(QStringLiteral("Grid_Befiz"), BefizBiz), "B7");
+    EXPECT_TRUE(accountSelectedTicked(QStringLiteral("Grid_Befiz"), BefizRontott));
+    accountSelectRow(QStringLiteral("Grid_Szamla"), 1, QStringLiteral("501"));
+    EXPECT_EQ(accountSelectedCell(QStringLiteral("Grid_Szamla"), 4), "PDF");
+
+    scripted().clear();
+    click(*PULTABLAK(), "Bt_NavLekerd");
+    EXPECT_EQ(scripted().messages, QStringList{"Ezt a számlát nem kellett beküldeni a NAV-nak!"});
 }
