@@ -1,12 +1,19 @@
 // The desk's services tree: the lines of one rich subscriber written out by
 // hand, the ended items behind "Lejárt díjtételek mutatása", which locations
-// are listed, the telephone package warnings, and the tree on the desk with
-// its double click.
+// are listed, the telephone package warnings, the tree on the desk with its
+// double click, and the tree and the account of every demo subscriber.
+#include "admin/demo.h"
+#include "desk/folyoszla.h"
 #include "desk/tree.h"
+#include "desk/treeline.h"
 #include "tests/desk/szolg_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <map>
 
 using namespace kelvos;
 using namespace kelvos::test;
@@ -247,4 +254,84 @@ TEST_F(Tree, DeskPageShowsTheTreeExpandedWithItsWarningAndOpensTheRowsForm)
     onWindow("WDij", [](QDialog &w) { w.reject(); });
     emit tree->itemDoubleClicked(found[0], 0);
     EXPECT_TRUE(scripted().modals.empty());
+}
+
+namespace {
+
+// The tree and the account on the demo's data, the way `./kelvos run` shows them.
+class DemoPages : public SzolgTest {
+protected:
+    void SetUp() override
+    {
+        admin::DemoOptions o;
+        o.subscribers = 150;
+        o.seed = 11;
+        admin::DatabaseNames names;
+        names.main = db.name();
+        ASSERT_EQ(admin::loadDemo({serverSocket(), "root", ""}, names, o), "");
+        PultTest::SetUp();  // the desk on the demo, without the fixture's own subscriber
+        openDesk();
+    }
+    static long long count(const std::string &statement) { return (long long)number(statement); }
+};
+
+}  // namespace
+
+// Every demo subscriber's tree names only its own rows, one line each, and
+// lists every fee item in force, active number and placed device; its
+// account has one row per document and the balance of the ledger.
+TEST_F(DemoPages, EveryLineNamesTheSubscribersOwnRow)
+{
+    const char *const owner[][2] = {{"H", "provlocations"}, {"C", "rates"}, {"P", "phones"}, {"B", "digits"},
+                                    {"K", "digits"},        {"E", "digits"}};
+    Result subs = SQL("SELECT id FROM subs ORDER BY id");
+    ASSERT_GT(subs.LASTREC(), 100);
+    int warned = 0;
+    for (long i = 1; i <= subs.LASTREC(); ++i) {
+        const std::string id = NUMTEXT(subs.GETROW(i).num("id"));
+        SCOPED_TRACE(id);
+        const DeskTree tree = buildDeskTree(id, false);
+        ASSERT_EQ(tree.error, "");
+        warned += !tree.warning.isEmpty();
+        std::map<char, int> lines;
+        for (const TreeNode &node : tree.nodes) {
+            if (node.level != 1 && node.level != 3)
+                continue;
+            const TreeLine line = parseTreeLine(node.text);
+            ASSERT_GT(line.id, 0) << node.text.toStdString();
+            ++lines[line.kind.toLatin1()];
+            for (const auto &[kind, table] : owner)
+                if (line.kind == QChar(kind[0]))
+                    EXPECT_EQ(count(std::string("SELECT count(*) FROM ") + table + " t"
+                                    + (line.kind == 'C' ? " JOIN provlocations p ON p.id=t.provlocation_id WHERE p.sub_id="
+                                                        : " WHERE t.sub_id=")
+                                    + id + " AND t.id=" + std::to_string(line.id)),
+                              1)
+                        << node.text.toStdString();
+        }
+        EXPECT_EQ(lines['C'], count("SELECT count(*) FROM rates r JOIN provlocations p ON p.id=r.provlocation_id "
+                                    "WHERE p.sub_id=" + id + " AND r.lej>=CURDATE()"));
+        EXPECT_EQ(lines['P'], count("SELECT count(*) FROM phones WHERE status=1 AND sub_id=" + id));
+        EXPECT_EQ(lines['B'] + lines['K'] + lines['E'],
+                  count("SELECT count(*) FROM digits d JOIN provlocations p ON p.id=d.provlocation_id WHERE d.sub_id=" + id));
+
+        const AccountView account = buildAccount(id, true, PaymentOrder::Date);
+        ASSERT_EQ(account.error, "");
+        EXPECT_EQ(account.invoices.size(), count("SELECT count(DISTINCT biz) FROM invoices WHERE jel='S' AND sub_id=" + id)
+                                               + count("SELECT count(DISTINCT biz) FROM invoices_archive WHERE jel='S' "
+                                                       "AND sub_id=" + id));
+    }
+    std::printf("demo: %lld subscribers, %d with a telephone warning\n", (long long)subs.LASTREC(), warned);
+
+    // On the desk: the busiest subscriber's pages 2 and 3 fill without a message.
+    const std::string busiest = text("SELECT sub_id FROM invoices WHERE jel='S' GROUP BY sub_id "
+                                     "ORDER BY count(DISTINCT biz) DESC, sub_id LIMIT 1");
+    PULTGOTOSUB(QString::fromStdString(busiest));
+    scripted().clear();
+    page(2);
+    EXPECT_EQ(pultControls()->Tree1->topLevelItem(0)->childCount() > 0, true);
+    page(3);
+    EXPECT_GT(ctl<QTableWidget>("Grid_Szamla")->rowCount(), 0);
+    EXPECT_FALSE(ctl<QLabel>("L_Ir")->text().isEmpty() && ctl<QLabel>("Label_Behajtas")->isHidden());
+    EXPECT_TRUE(scripted().messages.isEmpty()) << scripted().messages.join('\n').toStdString();
 }
