@@ -297,6 +297,8 @@ void buildAccountControls(QWidget *page, QVBoxLayout *layout)
 
 void FOLYOSZLA()
 {
+    if (!PULTABLAK())
+        return;  // printing and payments refresh the page after their work, also without a desk
     QTableWidget *payments = accountControl<QTableWidget>(QStringLiteral("Grid_Befiz"));
     QTableWidget *invoices = accountControl<QTableWidget>(QStringLiteral("Grid_Szamla"));
     fillGrid(payments, {});

@@ -231,7 +231,7 @@ TEST_F(Befiz, BalanceLabelsRoundWhatTheyCompareAndShow)
 
     // In the debt-recovery look the labels are left alone.
     ctl<QLabel>("L_Ir")->clear();
-    ctl<QPushButton>("Bt_Hatralekos")->show();
+    insert("INSERT INTO recuperations (sub_id, status) VALUES (" + std::to_string(me) + ", 'atadva')");
     FOLYOSZLA();
     EXPECT_EQ(label("L_Ir"), "");
 }

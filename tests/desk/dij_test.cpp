@@ -417,8 +417,9 @@ TEST_F(Dij, DeletingAFeeItemFromTheTree)
     EXPECT_EQ(events("DijTorol(fg)"), QStringList{"hidden|" + id + " díjkód törlése"});
     EXPECT_EQ(events("SoapFunc"), QStringList{"hidden|deauthorizeNode - nodehash - NEM FUTOTT LE!!"});
 
-    // An item deleted meanwhile is reported in the event log.
+    // An item deleted meanwhile (its line still selected on a tree not yet rebuilt) is reported in the event log.
     scripted().clear();
+    selectTreeLine(itemLine(package));
     scripted().answers.push_back(true);
     click(*PULTABLAK(), "Bt_DijtetelTorles");
     EXPECT_EQ(events("DijTorol(fg)").last(),
