@@ -64,6 +64,10 @@ bool taxNumberConfirmed(const std::string &subId, const QString &taxNumber)
     }
     while (a.size() < TaxpayerFieldCount)
         a << QString();
+    // No function code at all: the query itself failed (no answer, or the number was not sent).
+    if (a[TaxpayerFuncCode].isEmpty())
+        NAVERRORLOGV3(QStringLiteral("pult.prg -> StatusCsere() QueryTaxpayerRequest(") + taxNumber.left(8)
+                      + QStringLiteral("): nincs válasz"));
     const QString detail = QStringLiteral("Ügyfél mentésekor a NAV-os adószám ellenorzés hibát adott. A hiba "
                                           "elofordulhat a NAV rendszerében is! Hiba: ")
                            + a[TaxpayerFuncCode] + "; " + a[TaxpayerErrorCode] + "; " + a[TaxpayerMessage];

@@ -8,6 +8,7 @@
 #include "tests/taxauthority/taxpayer_standin.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -228,6 +229,12 @@ TEST_F(StatuszCsere, UnreachableAuthorityBlocksEveryChange)
     for (const QString &m : scripted().messages)
         EXPECT_FALSE(m.contains("megtörtént")) << m.toStdString();
     EXPECT_EQ(number("SELECT COUNT(*) FROM system_events WHERE modul='PartMent' AND msg LIKE 'Warning #1 - %'"), 1);
+    // The failed query is in the tax authority client's error log, naming the status change.
+    const QStringList logs = home.files("NavRestApiV3_ERROR_");
+    ASSERT_EQ(logs.size(), 1) << logs.join(" ").toStdString();
+    QFile log(home.path() + "/" + logs[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("pult.prg -> StatusCsere() QueryTaxpayerRequest(24681353)"));
     EXPECT_EQ(status(id), "S");
 }
 
