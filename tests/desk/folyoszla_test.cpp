@@ -314,4 +314,10 @@ TEST_F(Folyoszla, ByNameReadersMeetTheRealGrids)
     scripted().clear();
     click(*PULTABLAK(), "Bt_NavLekerd");
     EXPECT_EQ(scripted().messages, QStringList{"Ezt a számlát nem kellett beküldeni a NAV-nak!"});
+
+    // A double click on a payment opens it for correction, which a spoilt one refuses.
+    scripted().clear();
+    QTableWidget *payments = ctl<QTableWidget>("Grid_Befiz");
+    emit payments->cellDoubleClicked(0, 0);
+    EXPECT_EQ(scripted().messages, QStringList{"Rontott tételt nem módosíthat!"});
 }
