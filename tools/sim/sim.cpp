@@ -21,6 +21,9 @@ bool Sim::bind()
         server_ = std::make_unique<httplib::Server>();
     if (!server_->is_valid())
         return false;
+    // A kept-alive connection left idle is closed after a second: stopping the stand-in
+    // waits for its idle connections, which would otherwise hold it five seconds.
+    server_->set_keep_alive_timeout(1);
     ticketing_.mount(*server_);
     nav_.mount(*server_);
     if (config_.port == 0) {
