@@ -333,11 +333,11 @@ BEGIN
   DECLARE i INT DEFAULT 1;
   DELETE FROM subs_name_grams WHERE sub_id = p_sub_id;
   WHILE i <= CHAR_LENGTH(p_name) - 2 DO
-    INSERT IGNORE INTO subs_name_grams (gram, sub_id)
+    INSERT IGNORE INTO subs_name_grams (gram, sub_id, name)
     VALUES (CONCAT(WEIGHT_STRING(SUBSTRING(p_name, i, 1) COLLATE utf8mb4_hungarian_ci),
                    WEIGHT_STRING(SUBSTRING(p_name, i + 1, 1) COLLATE utf8mb4_hungarian_ci),
                    WEIGHT_STRING(SUBSTRING(p_name, i + 2, 1) COLLATE utf8mb4_hungarian_ci)),
-            p_sub_id);
+            p_sub_id, p_name);
     SET i = i + 1;
   END WHILE;
 END$$

@@ -906,14 +906,17 @@ CREATE TABLE desk_orphan_locations (
 -- box, kept by the triggers of routines.sql. A piece is the collation weight
 -- of each of its three characters in turn, the way LIKE compares a name with
 -- the typed text character by character, so every name that contains the
--- text holds every piece of the text. The desk reads the few subscribers that
--- hold the pieces and tests LIKE on those alone.
+-- text holds every piece of the text. Each row carries the name, so that the
+-- desk reads the subscribers holding a piece in name order from the index and
+-- tests LIKE there, stopping at the rows its limit can reach.
 CREATE TABLE subs_name_grams (
   id INT NOT NULL AUTO_INCREMENT,
   gram VARBINARY(48) NOT NULL,
   sub_id INT NOT NULL,
+  name VARCHAR(40) NOT NULL DEFAULT '',
   PRIMARY KEY (id),
   UNIQUE KEY subs_name_grams_gram (gram, sub_id),
+  KEY subs_name_grams_name (gram, name, sub_id),
   KEY subs_name_grams_sub (sub_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 

@@ -22,7 +22,8 @@ std::string missingNameGrams()
     for (int k = 0; k < 3; ++k)
         gram += std::string(k ? ", " : "") + "WEIGHT_STRING(SUBSTRING(s.name, n.i + " + std::to_string(k)
                 + ", 1) COLLATE utf8mb4_hungarian_ci)";
-    return "INSERT IGNORE INTO subs_name_grams (gram, sub_id) SELECT CONCAT(" + gram + "), s.id FROM subs AS s "
+    return "INSERT IGNORE INTO subs_name_grams (gram, sub_id, name) SELECT CONCAT(" + gram + "), s.id, s.name "
+           "FROM subs AS s "
            "JOIN (WITH RECURSIVE seq (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 40) "
            "SELECT i FROM seq) AS n ON n.i <= CHAR_LENGTH(s.name) - 2 "
            "WHERE NOT EXISTS (SELECT 1 FROM subs_name_grams AS g WHERE g.sub_id = s.id)";

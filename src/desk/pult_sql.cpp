@@ -239,7 +239,9 @@ FilterQuery filterQuery(int filter, const QString &state, bool subsCondition)
 // bound is rare enough to start from the balance index.
 struct Resolved {
     std::optional<std::string> cityIds, streetIds, nameIds, hszIds;
-    std::optional<std::string> limitName;  // of nameIds: the limit-th name, when more match
+    // When more names match than the limit: the limit-th of them, and the query of the
+    // matching subscribers' ids (from subs_name_grams) that a name bound completes.
+    std::optional<std::string> limitName, nameHolders;
     bool rareBalance = false;
 };
 
@@ -360,7 +362,7 @@ std::optional<std::string> idList(const std::string &query, long most = -1)
 // The name box's text as the pieces of subs_name_grams (see P_name_grams):
 // at most kNameGramsUsed of them, spread over the text. None below three characters.
 constexpr int kNameGramsUsed = 4;
-// Up to this many subscribers holding the pieces are read by id; more are searched in name order.
+// Up to this many subscribers are read by id (house numbers); more are searched in name order.
 constexpr int kFewNames = 3000;
 
 std::vector<std::string> nameGrams(const QString &name)
@@ -382,44 +384,39 @@ std::vector<std::string> nameGrams(const QString &name)
     return grams;
 }
 
-// The subscribers whose name contains the typed name, found through the pieces of
-// subs_name_grams when few subscribers hold them all; in name order, so that the
-// limit-th name bounds the search when more match.
-void readFewNames(const PultSearch &s, Resolved &r)
+// The subscribers whose name contains the typed name, read in name order from the
+// pieces of subs_name_grams (which carry the name): up to the limit they are the
+// whole list; beyond it the limit-th name bounds the search.
+void readNames(const PultSearch &s, Resolved &r)
 {
     const std::vector<std::string> grams = nameGrams(s.name);
     if (grams.empty())
         return;
-    std::string holders = "SELECT g0.sub_id FROM subs_name_grams AS g0";
+    std::string from = " FROM subs_name_grams AS g0";
     for (size_t k = 1; k < grams.size(); ++k) {
         const std::string g = "g" + std::to_string(k);
-        holders += " JOIN subs_name_grams AS " + g + " ON " + g + ".gram = " + grams[k] + " AND " + g
-                   + ".sub_id = g0.sub_id";
+        from += " JOIN subs_name_grams AS " + g + " ON " + g + ".gram = " + grams[k] + " AND " + g
+                + ".sub_id = g0.sub_id";
     }
-    holders += " WHERE g0.gram = " + grams[0] + " LIMIT " + std::to_string(kFewNames + 1);
-    Result found = SQL("SELECT subs.id, subs.name, subs.Name LIKE " + likeQuoted(s.name, true) + " AS hit FROM ("
-                       + holders + ") AS h STRAIGHT_JOIN subs ON subs.id = h.sub_id ORDER BY subs.name");
-    if (found.NETERR() || found.LASTREC() > kFewNames)
-        return;  // on an error the search itself runs (and reports) without the pieces
-    std::string ids;
-    int hits = 0;
-    for (long n = 1; n <= found.LASTREC(); ++n) {
-        Row row = found.GETROW(n);
-        if (row.FIELDGET("hit").num() == 0)
-            continue;
-        ids += (ids.empty() ? "" : ",") + NUMTEXT(row.FIELDGET("id").num());
-        if (++hits == s.limit)
-            r.limitName = rtrim(row.FIELDGET("name").str());
+    from += " WHERE g0.gram = " + grams[0] + " AND g0.name LIKE " + likeQuoted(s.name, true);
+    Result found = SQL("SELECT g0.sub_id, g0.name" + from + " ORDER BY g0.name LIMIT " + std::to_string(s.limit + 1));
+    if (found.NETERR())
+        return;  // the search itself runs (and reports) without the pieces
+    if (found.LASTREC() <= s.limit) {
+        r.nameIds = idsOf(found);
+        return;
     }
-    r.nameIds = ids.empty() ? "NULL" : ids;
+    r.limitName = rtrim(found.GETROW(s.limit).FIELDGET("name").str());
+    r.nameHolders = "SELECT g0.sub_id" + from;
 }
 
 // The look-ups that make the search statement cheaper to run; each keeps its rows.
 Resolved resolve(const PultSearch &s)
 {
     Resolved r;
-    if (!s.name.isEmpty())
-        readFewNames(s, r);
+    // A settlement or street narrows the search enough by itself.
+    if (!s.name.isEmpty() && s.varos.isEmpty() && s.utca.isEmpty())
+        readNames(s, r);
     if (!s.hsz.trimmed().isEmpty())
         r.hszIds = idList("SELECT id FROM subs WHERE hsz LIKE " + likeQuoted(s.hsz.trimmed(), false) + " LIMIT "
                               + std::to_string(kFewNames + 1),
@@ -464,12 +461,17 @@ std::optional<Result> PULTGRID_SELECT(const PultSearch &s)
         return std::nullopt;
     const Resolved resolved = resolve(s);
     const auto st = searchStatement(s, resolved);
-    if (resolved.limitName && st->byName && st->orphanFrom.empty()) {
-        // Rows come in name order: a limit's worth up to the limit-th matching name are the
-        // first rows. Fewer (the other conditions left some out) and the whole statement runs.
-        Result below = SQL(st->text(" AND subs.name <= " + sqlQuote(*resolved.limitName)));
-        if (below.NETERR() || below.LASTREC() >= s.limit)
-            return below;
+    if (resolved.limitName) {
+        const std::string bound = sqlQuote(*resolved.limitName);
+        if (st->byName && st->orphanFrom.empty()) {
+            // Rows come in name order: a limit's worth up to the limit-th matching name are
+            // the first rows. Fewer (the other conditions left some out): every matching name.
+            Result below = SQL(st->text(" AND subs.name <= " + bound + " AND subs.id IN (" + *resolved.nameHolders
+                                        + " AND g0.name <= " + bound + ")"));
+            if (below.NETERR() || below.LASTREC() >= s.limit)
+                return below;
+        }
+        return SQL(st->text(" AND subs.id IN (" + *resolved.nameHolders + ")"));
     }
     if (!st->bounded)
         return SQL(st->text());

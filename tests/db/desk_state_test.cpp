@@ -227,7 +227,7 @@ TEST(DeskStateDemo, DemoLeavesEveryBalanceExact)
 TEST_F(DeskState, NamePiecesFollowTheNamesAndRefreshDeskAddsMissingOnes)
 {
     const auto pieces = [] {
-        return text("SELECT IFNULL(GROUP_CONCAT(CONCAT(sub_id, ':', HEX(gram)) ORDER BY sub_id, gram), '') AS v"
+        return text("SELECT IFNULL(GROUP_CONCAT(CONCAT(sub_id, ':', HEX(gram), ':', name) ORDER BY sub_id, gram), '') AS v"
                     " FROM subs_name_grams");
     };
     const auto count = [](int sub) {
@@ -236,8 +236,9 @@ TEST_F(DeskState, NamePiecesFollowTheNamesAndRefreshDeskAddsMissingOnes)
     EXPECT_EQ(count(1), "7");  // "Kiss Anna": kis, iss, "ss ", "s a", " an", ann, nna
     exec("UPDATE subs SET name = 'Kis' WHERE id = 1");
     EXPECT_EQ(count(1), "1");
-    exec("UPDATE subs SET name = 'KIS' WHERE id = 1");  // the same piece under the collation
+    exec("UPDATE subs SET name = 'KIS' WHERE id = 1");  // the same piece under the collation, the new name
     EXPECT_EQ(count(1), "1");
+    EXPECT_EQ(text("SELECT name AS v FROM subs_name_grams WHERE sub_id = 1"), "KIS");
     exec("UPDATE subs SET id = 11 WHERE id = 1");
     EXPECT_EQ(count(1), "0");
     EXPECT_EQ(count(11), "1");
