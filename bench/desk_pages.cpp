@@ -17,6 +17,7 @@
 //   kelvos-admin init-db --socket /tmp/desk-bench/mysqld.sock --database bench
 //   kelvos-admin demo --socket /tmp/desk-bench/mysqld.sock --database bench --subscribers 100000
 // Counters come from the server's global status: nothing else should use the server meanwhile.
+#include "bench/bench_support.h"
 #include "data/connection.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
@@ -41,72 +42,28 @@ using namespace kelvos;
 
 namespace {
 
+using bench::Login;
+using bench::percentile;
+using bench::ServerCounters;
+
 struct Options {
-    std::string socket, database, user, password;
+    Login login;
     int rows = 60, runs = 3;
 };
-
-std::string fromEnv(const char *name, const char *fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toStdString();
-}
 
 Options parse(const QApplication &app)
 {
     QCommandLineParser p;
-    p.addOptions({{"socket", "server socket", "path"}, {"database", "database", "name"},
-                  {"user", "user", "name"}, {"password", "password", "text"}, {"rows", "rows", "n"},
-                  {"runs", "runs", "n"}});
+    bench::addLoginOptions(p);
+    p.addOptions({{"rows", "rows", "n"}, {"runs", "runs", "n"}});
     p.process(app);
-    Options o;
-    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "");
-    o.database = p.isSet("database") ? p.value("database").toStdString() : fromEnv("KELVOS_BENCH_DATABASE", "bench");
-    o.user = p.isSet("user") ? p.value("user").toStdString() : fromEnv("KELVOS_BENCH_USER", "root");
-    o.password = p.isSet("password") ? p.value("password").toStdString() : fromEnv("KELVOS_BENCH_PASSWORD", "");
-    if (p.isSet("rows"))
-        o.rows = std::max(2, p.value("rows").toInt());
-    if (p.isSet("runs"))
-        o.runs = std::max(1, p.value("runs").toInt());
-    return o;
+    return {bench::loginFrom(p), bench::countOption(p, "rows", 60, 2), bench::countOption(p, "runs", 3)};
 }
-
-// The server's SELECT, statement and connection counters, read on a connection of their own.
-class ServerCounters {
-public:
-    explicit ServerCounters(const Options &o) : conn_(Connection::open(o.socket, o.user, o.password)) {}
-    struct Counts {
-        double selects = 0, statements = 0, connections = 0;
-    };
-    Counts read()
-    {
-        Result r = conn_->run("SHOW GLOBAL STATUS WHERE Variable_name IN ('Com_select', 'Questions', 'Connections')");
-        Counts c;
-        for (long n = 1; n <= r.LASTREC(); ++n) {
-            Row row = r.GETROW(n);
-            const std::string name = row.FIELDGET(1).trimmed();
-            const double value = QString::fromStdString(row.FIELDGET(2).trimmed()).toDouble();
-            (name == "Com_select" ? c.selects : name == "Questions" ? c.statements : c.connections) = value;
-        }
-        c.statements -= ++reads_;  // the reads of this counter are questions too
-        return c;
-    }
-
-private:
-    std::shared_ptr<Connection> conn_;
-    double reads_ = 0;
-};
 
 struct Figures {
     std::vector<double> ms;
     ServerCounters::Counts total;
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 void print(const char *name, const Figures &f)
 {
@@ -146,19 +103,6 @@ Figures selecting(ServerCounters &counters, const Options &o, int page)
     return f;
 }
 
-void pointSideConnectionsAt(const Options &o)
-{
-    const auto set = [](const char *key, const std::string &value) {
-        SQL("UPDATE rendszer SET Ertek=" + sqlQuote(value) + " WHERE Azonositonev=" + sqlQuote(key));
-    };
-    for (const char *key : {"ExtLoginServer", "TicketingTestServer"})
-        set(key, o.socket);
-    for (const char *key : {"ExtLoginUser", "TicketingTestLoginUser"})
-        set(key, o.user);
-    for (const char *key : {"ExtLoginPassword", "TicketingTestLoginPassword"})
-        set(key, o.password);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -166,29 +110,27 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options o = parse(app);
-    if (o.socket.empty()) {
-        std::fprintf(stderr, "the server's socket: --socket PATH or KELVOS_BENCH_SOCKET\n");
+    if (!bench::hasSocket(o.login))
         return 2;
-    }
     QTemporaryDir home;
     setHomeDir(home.path());
     qputenv("KELVOS_DRIVE_ROOT", home.path().toLocal8Bit());
     ui::setBackend(ui::makeConsoleBackend());
 
-    G.CSERVER = o.socket;
-    G.CUSER = o.user;
-    G.CPASSWORD = o.password;
-    G.CDATABASE = o.database;
+    G.CSERVER = o.login.socket;
+    G.CUSER = o.login.user;
+    G.CPASSWORD = o.login.password;
+    G.CDATABASE = o.login.database;
     G.LDEV = true;
     G.AUSER.login = "bench";
     G.AUSER.machine = computerName();
     G.AUSER.rights = "00110011";
     if (!SQL_CONNECT()) {
-        std::fprintf(stderr, "cannot connect to %s\n", o.socket.c_str());
+        std::fprintf(stderr, "cannot connect to %s\n", o.login.socket.c_str());
         return 1;
     }
     SQL_DATABASE_CONNECT();
-    pointSideConnectionsAt(o);
+    bench::pointSideConnectionsAt(o.login);
     const double subscribers = SQL("SELECT COUNT(*) FROM subs").GETROW(1).FIELDGET(1).num();
 
     PULT();
@@ -197,11 +139,11 @@ int main(int argc, char **argv)
     for (const char *timer : {"history", "events"})
         ctl<QTimer>(timer)->setInterval(24 * 3600 * 1000);
     std::printf("Desk on %s (%.0f subscribers): the first %d rows of the list selected in turn, %d runs\n\n",
-                o.database.c_str(), subscribers, std::min(o.rows, ctl<QTableWidget>("GridPart")->rowCount()), o.runs);
+                o.login.database.c_str(), subscribers, std::min(o.rows, ctl<QTableWidget>("GridPart")->rowCount()), o.runs);
     std::printf("%-34s %6s %9s %9s %9s %8s %8s %8s\n", "selection change with", "sel.", "median ms", "p95 ms", "max ms",
                 "SELECT/s", "stmt/s", "conn/s");
 
-    ServerCounters counters(o);
+    ServerCounters counters(o.login);
     print("page 1 Adatlap", selecting(counters, o, 1));
     print("page 2 Szolgáltatások díjtételek", selecting(counters, o, 2));
     print("page 3 Folyószámla", selecting(counters, o, 3));

@@ -17,6 +17,7 @@
 // logins at the same server (the desk opens both connections), and counts
 // statements from the server's global status, so nothing else should use the
 // server meanwhile.
+#include "bench/bench_support.h"
 #include "data/bproci.h"
 #include "data/connection.h"
 #include "data/globals.h"
@@ -44,71 +45,28 @@ using namespace kelvos;
 
 namespace {
 
+using bench::Login;
+using bench::percentile;
+using bench::ServerCounters;
+
 struct Options {
-    std::string socket, database, user, password;
+    Login login;
     int runs = 5;
 };
-
-std::string fromEnv(const char *name, const char *fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toStdString();
-}
 
 Options parse(const QApplication &app)
 {
     QCommandLineParser p;
-    p.addOptions({{"socket", "server socket", "path"}, {"database", "database", "name"},
-                  {"user", "user", "name"}, {"password", "password", "text"}, {"runs", "runs", "n"}});
+    bench::addLoginOptions(p);
+    p.addOption({"runs", "runs", "n"});
     p.process(app);
-    Options o;
-    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "");
-    o.database = p.isSet("database") ? p.value("database").toStdString() : fromEnv("KELVOS_BENCH_DATABASE", "bench");
-    o.user = p.isSet("user") ? p.value("user").toStdString() : fromEnv("KELVOS_BENCH_USER", "root");
-    o.password = p.isSet("password") ? p.value("password").toStdString() : fromEnv("KELVOS_BENCH_PASSWORD", "");
-    if (p.isSet("runs"))
-        o.runs = std::max(1, p.value("runs").toInt());
-    return o;
+    return {bench::loginFrom(p), bench::countOption(p, "runs", 5)};
 }
-
-// Statement counters of the server, read on a connection of their own.
-class ServerCounters {
-public:
-    explicit ServerCounters(const Options &o) : conn_(Connection::open(o.socket, o.user, o.password)) {}
-    struct Counts {
-        double selects = 0, statements = 0;
-    };
-    Counts read()
-    {
-        Result r = conn_->run("SHOW GLOBAL STATUS WHERE Variable_name IN ('Com_select', 'Questions')");
-        Counts c;
-        for (long n = 1; n <= r.LASTREC(); ++n) {
-            Row row = r.GETROW(n);
-            const double value = QString::fromStdString(row.FIELDGET(2).trimmed()).toDouble();
-            (row.FIELDGET(1).trimmed() == "Com_select" ? c.selects : c.statements) = value;
-        }
-        c.statements -= ++reads_;  // the reads of this counter are questions too
-        return c;
-    }
-
-private:
-    std::shared_ptr<Connection> conn_;
-    double reads_ = 0;
-};
 
 struct Figures {
     std::vector<double> ms;
     double selects = 0, statements = 0;
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t at = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[at];
-}
 
 void print(const char *name, const Figures &f)
 {
@@ -195,19 +153,6 @@ Target middleSubscriber()
     return t;
 }
 
-void pointSideConnectionsAt(const Options &o)
-{
-    const auto set = [](const char *key, const std::string &value) {
-        SQL("UPDATE rendszer SET Ertek=" + sqlQuote(value) + " WHERE Azonositonev=" + sqlQuote(key));
-    };
-    for (const char *key : {"ExtLoginServer", "TicketingTestServer"})
-        set(key, o.socket);
-    for (const char *key : {"ExtLoginUser", "TicketingTestLoginUser"})
-        set(key, o.user);
-    for (const char *key : {"ExtLoginPassword", "TicketingTestLoginPassword"})
-        set(key, o.password);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -215,29 +160,27 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options o = parse(app);
-    if (o.socket.empty()) {
-        std::fprintf(stderr, "the server's socket: --socket PATH or KELVOS_BENCH_SOCKET\n");
+    if (!bench::hasSocket(o.login))
         return 2;
-    }
     QTemporaryDir home;
     setHomeDir(home.path());
     qputenv("KELVOS_DRIVE_ROOT", home.path().toLocal8Bit());
     ui::setBackend(ui::makeConsoleBackend());
 
-    G.CSERVER = o.socket;
-    G.CUSER = o.user;
-    G.CPASSWORD = o.password;
-    G.CDATABASE = o.database;
+    G.CSERVER = o.login.socket;
+    G.CUSER = o.login.user;
+    G.CPASSWORD = o.login.password;
+    G.CDATABASE = o.login.database;
     G.LDEV = true;
     G.AUSER.login = "bench";
     G.AUSER.machine = computerName();
     G.AUSER.rights = "00110011";
     if (!SQL_CONNECT()) {
-        std::fprintf(stderr, "cannot connect to %s\n", o.socket.c_str());
+        std::fprintf(stderr, "cannot connect to %s\n", o.login.socket.c_str());
         return 1;
     }
     SQL_DATABASE_CONNECT();
-    pointSideConnectionsAt(o);
+    bench::pointSideConnectionsAt(o.login);
     const double subscribers = SQL("SELECT COUNT(*) FROM subs").GETROW(1).FIELDGET(1).num();
     const Target t = middleSubscriber();
 
@@ -249,11 +192,11 @@ int main(int argc, char **argv)
     for (const char *timer : {"history", "events"})
         ctl<QTimer>(timer)->setInterval(24 * 3600 * 1000);
     std::printf("Desk opened in %.0f ms on %s (%.0f subscribers); %d runs per scenario\n\n",
-                double(opening.nsecsElapsed()) / 1e6, o.database.c_str(), subscribers, o.runs);
+                double(opening.nsecsElapsed()) / 1e6, o.login.database.c_str(), subscribers, o.runs);
     std::printf("%-44s %6s %9s %9s %9s %8s %8s\n", "scenario", "keys", "median ms", "p95 ms", "max ms", "SELECT/k",
                 "stmt/k");
 
-    ServerCounters counters(o);
+    ServerCounters counters(o.login);
     const int runs = o.runs;
     print(qPrintable("sName \"" + t.name + "\""), typing(counters, runs, "sName", t.name));
     print(qPrintable("sVaros \"" + t.city + "\""), typing(counters, runs, "sVaros", t.city));

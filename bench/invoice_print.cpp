@@ -11,6 +11,7 @@
 //   tools/mariadb-private start DIR 0
 //   kelvos-admin init-db --socket DIR/mysqld.sock --database bench
 //   kelvos-admin demo --socket DIR/mysqld.sock --database bench --subscribers 2000
+#include "bench/bench_support.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "invoicing/szlanyom.h"
@@ -32,38 +33,20 @@ using namespace kelvos;
 
 namespace {
 
+using bench::percentile;
+
 struct Options {
-    std::string socket, database, user, password;
+    bench::Login login;
     int runs = 5;
 };
-
-std::string fromEnv(const char *name, const char *fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toStdString();
-}
 
 Options parse(const QCoreApplication &app)
 {
     QCommandLineParser p;
-    p.addOptions({{"socket", "server socket", "path"}, {"database", "database", "name"},
-                  {"user", "user", "name"}, {"password", "password", "text"}, {"runs", "runs", "n"}});
+    bench::addLoginOptions(p);
+    p.addOption({"runs", "runs", "n"});
     p.process(app);
-    Options o;
-    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "");
-    o.database = p.isSet("database") ? p.value("database").toStdString() : fromEnv("KELVOS_BENCH_DATABASE", "bench");
-    o.user = p.isSet("user") ? p.value("user").toStdString() : fromEnv("KELVOS_BENCH_USER", "root");
-    o.password = p.isSet("password") ? p.value("password").toStdString() : fromEnv("KELVOS_BENCH_PASSWORD", "");
-    if (p.isSet("runs"))
-        o.runs = std::max(1, p.value("runs").toInt());
-    return o;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
+    return {bench::loginFrom(p), bench::countOption(p, "runs", 5)};
 }
 
 SzlaNyomBeallitas settings()
@@ -91,18 +74,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const Options o = parse(app);
-    if (o.socket.empty()) {
-        std::fprintf(stderr, "A --socket (vagy KELVOS_BENCH_SOCKET) megadása kötelező.\n");
+    if (!bench::hasSocket(o.login))
         return 2;
-    }
     QTemporaryDir home;
     setHomeDir(home.path());
-    G.CSERVER = o.socket;
-    G.CUSER = o.user;
-    G.CPASSWORD = o.password;
-    G.CDATABASE = o.database;
+    G.CSERVER = o.login.socket;
+    G.CUSER = o.login.user;
+    G.CPASSWORD = o.login.password;
+    G.CDATABASE = o.login.database;
     if (!SQL_CONNECT()) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni: %s\n", o.socket.c_str());
+        std::fprintf(stderr, "Nem sikerült kapcsolódni: %s\n", o.login.socket.c_str());
         return 2;
     }
     SQL_DATABASE_CONNECT();

@@ -17,6 +17,7 @@
 // The bench creates its own database (bench_nav_report) and drops it at the
 // end. It counts statements from the server's global status, so nothing else
 // should use the server meanwhile.
+#include "bench/bench_support.h"
 #include "admin/dbinit.h"
 #include "data/connection.h"
 #include "data/globals.h"
@@ -47,46 +48,27 @@ namespace {
 
 const char *const kDatabase = "bench_nav_report";
 
+using bench::percentile;
+
 struct Options {
-    std::string socket, user, password;
+    bench::Login login;
     int invoices = 1000, runs = 3;
 };
-
-std::string fromEnv(const char *name, const char *fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toStdString();
-}
 
 Options parse(const QCoreApplication &app)
 {
     QCommandLineParser p;
-    p.addOptions({{"socket", "server socket", "path"}, {"user", "user", "name"}, {"password", "password", "text"},
-                  {"invoices", "invoices per run", "n"}, {"runs", "runs", "n"}});
+    bench::addLoginOptions(p, false);
+    p.addOptions({{"invoices", "invoices per run", "n"}, {"runs", "runs", "n"}});
     p.process(app);
-    Options o;
-    o.socket = p.isSet("socket") ? p.value("socket").toStdString() : fromEnv("KELVOS_BENCH_SOCKET", "");
-    o.user = p.isSet("user") ? p.value("user").toStdString() : fromEnv("KELVOS_BENCH_USER", "root");
-    o.password = p.isSet("password") ? p.value("password").toStdString() : fromEnv("KELVOS_BENCH_PASSWORD", "");
-    if (p.isSet("invoices"))
-        o.invoices = std::max(1, p.value("invoices").toInt());
-    if (p.isSet("runs"))
-        o.runs = std::max(1, p.value("runs").toInt());
-    return o;
+    return {bench::loginFrom(p, kDatabase, false), bench::countOption(p, "invoices", 1000),
+            bench::countOption(p, "runs", 3)};
 }
 
 double questions(Connection &conn)
 {
     Result r = conn.run("SHOW GLOBAL STATUS LIKE 'Questions'");
     return r.LASTREC() > 0 ? QString::fromStdString(r.GETROW(1).FIELDGET(2).trimmed()).toDouble() : 0;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 // An invoice of three lines, as the single-invoice window writes it.
@@ -213,10 +195,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const Options o = parse(app);
-    if (o.socket.empty()) {
-        std::fprintf(stderr, "the server's socket: --socket PATH or KELVOS_BENCH_SOCKET\n");
+    if (!bench::hasSocket(o.login))
         return 2;
-    }
     ui::setBackend(ui::makeConsoleBackend());
     QTemporaryDir home;
     setHomeDir(home.path());
@@ -239,24 +219,24 @@ int main(int argc, char **argv)
 
     admin::DatabaseNames names;
     names.main = kDatabase;
-    if (const std::string error = admin::initDb({o.socket, o.user, o.password}, names, true); !error.empty()) {
+    if (const std::string error = admin::initDb({o.login.socket, o.login.user, o.login.password}, names, true); !error.empty()) {
         std::fprintf(stderr, "initDb: %s\n", error.c_str());
         return 1;
     }
-    G.CSERVER = o.socket;
-    G.CUSER = o.user;
-    G.CPASSWORD = o.password;
+    G.CSERVER = o.login.socket;
+    G.CUSER = o.login.user;
+    G.CPASSWORD = o.login.password;
     G.CDATABASE = kDatabase;
     G.AUSER.login = "bench";
     if (!SQL_CONNECT()) {
-        std::fprintf(stderr, "cannot connect to %s\n", o.socket.c_str());
+        std::fprintf(stderr, "cannot connect to %s\n", o.login.socket.c_str());
         return 1;
     }
     SQL_DATABASE_CONNECT();
     G.LDEV = true;
     SETSERVICESETTINGS();
     G.CNAVENDPOINTURL = QString::fromStdString(site.baseUrl());
-    auto counter = Connection::open(o.socket, o.user, o.password);
+    auto counter = Connection::open(o.login.socket, o.login.user, o.login.password);
 
     const int total = o.invoices * (o.runs + 1);
     for (int i = 0; i < total; ++i)
