@@ -3,10 +3,9 @@
 // prefilled first location, its first fee item makes it active, and a demo
 // subscriber's telephone package change is refused until the old package
 // ends yesterday.
-#include "admin/demo.h"
 #include "desk/dij.h"
 #include "desk/elofizeto.h"
-#include "tests/desk/szolg_fixture.h"
+#include "tests/desk/demo_desk_fixture.h"
 
 #include <QComboBox>
 #include <QRegularExpression>
@@ -16,19 +15,9 @@ using namespace kelvos::test;
 
 namespace {
 
-class DemoSzolg : public SzolgTest {
+class DemoSzolg : public DemoDeskTest {
 protected:
-    void SetUp() override
-    {
-        admin::DemoOptions o;
-        o.subscribers = 150;
-        o.seed = 5;
-        admin::DatabaseNames names;
-        names.main = db.name();
-        ASSERT_EQ(admin::loadDemo({serverSocket(), "root", ""}, names, o), "");
-        PultTest::SetUp();  // the desk on the demo, without the fixture's own subscriber
-        openDesk();
-    }
+    void SetUp() override { openDeskOnDemo(150, 5); }
 
     static void itemForm(const QString &mode, std::function<void(QDialog &)> work)
     {

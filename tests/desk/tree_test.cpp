@@ -6,7 +6,7 @@
 #include "desk/folyoszla.h"
 #include "desk/tree.h"
 #include "desk/treeline.h"
-#include "tests/desk/szolg_fixture.h"
+#include "tests/desk/demo_desk_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -259,19 +259,9 @@ TEST_F(Tree, DeskPageShowsTheTreeExpandedWithItsWarningAndOpensTheRowsForm)
 namespace {
 
 // The tree and the account on the demo's data, the way `./kelvos run` shows them.
-class DemoPages : public SzolgTest {
+class DemoPages : public DemoDeskTest {
 protected:
-    void SetUp() override
-    {
-        admin::DemoOptions o;
-        o.subscribers = 150;
-        o.seed = 11;
-        admin::DatabaseNames names;
-        names.main = db.name();
-        ASSERT_EQ(admin::loadDemo({serverSocket(), "root", ""}, names, o), "");
-        PultTest::SetUp();  // the desk on the demo, without the fixture's own subscriber
-        openDesk();
-    }
+    void SetUp() override { openDeskOnDemo(150, 11); }
     static long long count(const std::string &statement) { return (long long)number(statement); }
 };
 
