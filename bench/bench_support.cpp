@@ -1,6 +1,8 @@
 #include "bench/bench_support.h"
 
+#include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "platform/os.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +75,24 @@ ServerCounters::Counts ServerCounters::read()
     }
     c.statements -= ++reads_;
     return c;
+}
+
+bool connectAsBench(const Login &login)
+{
+    G.CSERVER = login.socket;
+    G.CUSER = login.user;
+    G.CPASSWORD = login.password;
+    G.CDATABASE = login.database;
+    G.LDEV = true;
+    G.AUSER.login = "bench";
+    G.AUSER.machine = computerName();
+    G.AUSER.rights = "00110011";
+    if (!SQL_CONNECT()) {
+        std::fprintf(stderr, "cannot connect to %s\n", login.socket.c_str());
+        return false;
+    }
+    SQL_DATABASE_CONNECT();
+    return true;
 }
 
 void pointSideConnectionsAt(const Login &login)

@@ -46,6 +46,10 @@ private:
     double reads_ = 0;
 };
 
+// Opens the program's connection to the login's database, as the user "bench" of this machine
+// with invoicing and subscriber rights; false (with the reason on standard error) when it fails.
+bool connectAsBench(const Login &login);
+
 // Points the settings register's ticketing and external database logins at the bench
 // server (the desk opens both connections).
 void pointSideConnectionsAt(const Login &login);

@@ -23,7 +23,6 @@
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "desk/pult.h"
-#include "platform/os.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -167,19 +166,8 @@ int main(int argc, char **argv)
     qputenv("KELVOS_DRIVE_ROOT", home.path().toLocal8Bit());
     ui::setBackend(ui::makeConsoleBackend());
 
-    G.CSERVER = o.login.socket;
-    G.CUSER = o.login.user;
-    G.CPASSWORD = o.login.password;
-    G.CDATABASE = o.login.database;
-    G.LDEV = true;
-    G.AUSER.login = "bench";
-    G.AUSER.machine = computerName();
-    G.AUSER.rights = "00110011";
-    if (!SQL_CONNECT()) {
-        std::fprintf(stderr, "cannot connect to %s\n", o.login.socket.c_str());
+    if (!bench::connectAsBench(o.login))
         return 1;
-    }
-    SQL_DATABASE_CONNECT();
     bench::pointSideConnectionsAt(o.login);
     const double subscribers = SQL("SELECT COUNT(*) FROM subs").GETROW(1).FIELDGET(1).num();
     const Target t = middleSubscriber();
