@@ -19,38 +19,6 @@ namespace {
 
 class PrintSlip : public PrintFixture {};
 
-// Wide (true) or narrow bars and gaps along one pixel row, between two columns.
-std::vector<bool> scan(const QImage &picture, int y, int fromX, int toX, double *widthPx)
-{
-    std::vector<int> runs;
-    int first = -1, last = -1, length = 0;
-    bool dark = false;
-    for (int x = fromX; x < toX; ++x) {
-        const bool d = qGray(picture.pixel(x, y)) < 128;
-        if (first < 0 && !d)
-            continue;
-        if (d) {
-            last = x;
-            if (first < 0)
-                first = x;
-        }
-        if (d != dark && length > 0) {
-            runs.push_back(length);
-            length = 0;
-        }
-        dark = d;
-        ++length;
-    }
-    if (dark)
-        runs.push_back(length);  // a light run after the last bar is the quiet zone
-    *widthPx = last - first + 1;
-    const int narrowest = runs.empty() ? 1 : *std::min_element(runs.begin(), runs.end());
-    std::vector<bool> elements;
-    for (int run : runs)
-        elements.push_back(run > narrowest * 1.75);
-    return elements;
-}
-
 // The characters of a Code 39 element row, with its start and stop marks as "*".
 QString decode(const std::vector<bool> &elements)
 {
@@ -114,7 +82,7 @@ TEST_F(PrintSlip, TakszovSlipPlacesEveryTextAndABarcodeThatReadsBack)
         const QImage page = pdfPicture(pdf, dpi);
         ASSERT_FALSE(page.isNull());
         double width = 0;
-        const auto elements = scan(page, int(235 * px), int(69.5 * px), int(101.5 * px), &width);
+        const auto elements = barcodeElements(page, int(235 * px), int(69.5 * px), int(101.5 * px), &width);
         EXPECT_EQ(decode(elements), "*ID000123*");
         EXPECT_NEAR(width / px, 28.8, 0.2);
         const Word caption = findWord(pdfWords(pdf), "*ID000123*");

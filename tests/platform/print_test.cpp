@@ -57,32 +57,6 @@ std::string modules(const std::vector<bool> &elements)
     return out;
 }
 
-// Reads the bars of a barcode along one pixel row: wide/narrow per element.
-std::vector<bool> scanElements(const QImage &picture, int y, int fromX, int toX)
-{
-    std::vector<int> runs;
-    bool dark = false;
-    int length = 0;
-    for (int x = fromX; x < toX; ++x) {
-        const bool d = qGray(picture.pixel(x, y)) < 128;
-        if (runs.empty() && !dark && !d)
-            continue;  // quiet zone before the first bar
-        if (d != dark && length > 0) {
-            runs.push_back(length);
-            length = 0;
-        }
-        dark = d;
-        ++length;
-    }
-    if (dark)
-        runs.push_back(length);
-    const int narrowest = runs.empty() ? 1 : *std::min_element(runs.begin(), runs.end());
-    std::vector<bool> elements;
-    for (int run : runs)
-        elements.push_back(run > narrowest * 1.75);
-    return elements;
-}
-
 }  // namespace
 
 TEST(Print, HungarianTextReadsBackIdenticallyFromBothRenderers)
@@ -165,7 +139,7 @@ TEST(Print, BarcodeDecodesFromBothRenderers)
         const QImage picture = kelvos::test::pdfPicture(pdf, dpi);
         ASSERT_FALSE(picture.isNull());
         const int y = int(106 * dotsPerMm);
-        EXPECT_EQ(scanElements(picture, y, int(40 * dotsPerMm), int(120 * dotsPerMm)), expected);
+        EXPECT_EQ(kelvos::test::barcodeElements(picture, y, int(40 * dotsPerMm), int(120 * dotsPerMm)), expected);
         // The first bar starts at 50 mm, the last ends where the model says.
         int first = -1, last = -1;
         for (int x = 0; x < picture.width(); ++x) {

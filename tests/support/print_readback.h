@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace kelvos::test {
@@ -84,6 +85,41 @@ inline QImage pdfPicture(const QString &pdf, int dpi)
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
                                                    QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".pgm"));
+}
+
+// Wide (true) or narrow bars and gaps of a barcode along one pixel row between two
+// columns (the light margins around it left out); `widthPx` receives the width from
+// the first bar to the last.
+inline std::vector<bool> barcodeElements(const QImage &picture, int y, int fromX, int toX, double *widthPx = nullptr)
+{
+    std::vector<int> runs;
+    int first = -1, last = -1, length = 0;
+    bool dark = false;
+    for (int x = fromX; x < toX; ++x) {
+        const bool d = qGray(picture.pixel(x, y)) < 128;
+        if (first < 0 && !d)
+            continue;
+        if (d) {
+            last = x;
+            if (first < 0)
+                first = x;
+        }
+        if (d != dark && length > 0) {
+            runs.push_back(length);
+            length = 0;
+        }
+        dark = d;
+        ++length;
+    }
+    if (dark)
+        runs.push_back(length);  // a light run after the last bar is the quiet zone
+    if (widthPx)
+        *widthPx = last - first + 1;
+    const int narrowest = runs.empty() ? 1 : *std::min_element(runs.begin(), runs.end());
+    std::vector<bool> elements;
+    for (int run : runs)
+        elements.push_back(run > narrowest * 1.75);
+    return elements;
 }
 
 // One part of a zipped document (xlsx, docx, odt).
