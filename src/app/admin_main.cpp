@@ -291,8 +291,9 @@ int navInvoiceExitCode(const QString &command, const QString &id, const QString 
     return 0;
 }
 
-// The main connection and the tax authority settings, as the desk loads them.
-bool connectForNav(const Connect &c)
+// The program's main connection to the database, as the user "kelvos-admin"; false when the
+// server refused it (a missing database leaves G.OSERVER empty).
+bool connectMain(const Connect &c)
 {
     loadInstallationSettings();
     G.CSERVER = c.login.server;
@@ -303,6 +304,14 @@ bool connectForNav(const Connect &c)
     if (!SQL_CONNECT())
         return false;
     SQL_DATABASE_CONNECT();
+    return true;
+}
+
+// The main connection and the tax authority settings, as the desk loads them.
+bool connectForNav(const Connect &c)
+{
+    if (!connectMain(c))
+        return false;
     // Test settings ("NavTeszt_...") for every database but the production one, as at the desk.
     G.LDEV = G.CDATABASE != G.CPRODDATABASE;
     SETSERVICESETTINGS();
@@ -389,14 +398,8 @@ int refreshDeskCommand(const Connect &c)
 // pay, receipt, balance, statement: on the main connection, exit 2 without the database.
 int paymentCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
-    loadInstallationSettings();
-    G.CSERVER = c.login.server;
-    G.CUSER = c.login.user;
-    G.CPASSWORD = c.login.password;
-    G.CDATABASE = c.names.main;
-    G.AUSER.login = "kelvos-admin";
     ui::setBackend(std::make_unique<TerminalUi>());
-    if (!SQL_CONNECT() || (SQL_DATABASE_CONNECT(), !G.OSERVER)) {
+    if (!connectMain(c) || !G.OSERVER) {
         std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
         return 2;
     }
