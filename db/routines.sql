@@ -354,9 +354,11 @@ END$$
 CREATE TRIGGER subs_desk_state_update AFTER UPDATE ON subs FOR EACH ROW
 BEGIN
   IF @kelvos_bulk_load IS NULL THEN
-    IF NEW.id <> OLD.id OR BINARY NEW.name <> BINARY OLD.name THEN
+    IF NEW.id <> OLD.id THEN
       DELETE FROM subs_name_grams WHERE sub_id = OLD.id;
-      CALL P_name_grams(NEW.id, NEW.name);
+    END IF;
+    IF NEW.id <> OLD.id OR BINARY NEW.name <> BINARY OLD.name THEN
+      CALL P_name_grams(NEW.id, NEW.name);  -- replaces the pieces of NEW.id
     END IF;
     IF NEW.id <> OLD.id THEN
       CALL P_desk_state_sub(OLD.id);
