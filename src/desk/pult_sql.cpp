@@ -233,10 +233,10 @@ FilterQuery filterQuery(int filter, const QString &state, bool subsCondition)
 }
 
 // What PULTGRID_SELECT reads before the search statement: the ids of the
-// settlements and streets whose name matches (as literal lists), the few
-// subscribers whose name may contain the typed name or whose house number
-// begins with the typed one, and whether a balance
-// bound is rare enough to start from the balance index.
+// settlements and streets whose name matches (as literal lists), the
+// subscribers whose name contains the typed name (up to the limit) or whose
+// house number begins with the typed one, and whether a balance bound is rare
+// enough to start from the balance index.
 struct Resolved {
     std::optional<std::string> cityIds, streetIds, nameIds, hszIds;
     // When more names match than the limit: the limit-th of them, and the query of the
@@ -362,8 +362,8 @@ std::optional<std::string> idList(const std::string &query, long most = -1)
 // The name box's text as the pieces of subs_name_grams (see P_name_grams):
 // at most kNameGramsUsed of them, spread over the text. None below three characters.
 constexpr int kNameGramsUsed = 4;
-// Up to this many subscribers are read by id (house numbers); more are searched in name order.
-constexpr int kFewNames = 3000;
+// Up to this many subscribers of a typed house number are read by id; more are searched in name order.
+constexpr int kFewHouseNumbers = 3000;
 
 std::vector<std::string> nameGrams(const QString &name)
 {
@@ -419,8 +419,8 @@ Resolved resolve(const PultSearch &s)
         readNames(s, r);
     if (!s.hsz.trimmed().isEmpty())
         r.hszIds = idList("SELECT id FROM subs WHERE hsz LIKE " + likeQuoted(s.hsz.trimmed(), false) + " LIMIT "
-                              + std::to_string(kFewNames + 1),
-                          kFewNames);
+                              + std::to_string(kFewHouseNumbers + 1),
+                          kFewHouseNumbers);
     // A list of ids lets the server estimate how many subscribers live there and choose
     // between the name order and the settlement index; a subquery hides that.
     if (!s.varos.isEmpty())
