@@ -496,8 +496,10 @@ TEST_F(NavServiceTest, BusinessChecksWarnOrAbort)
     const std::string line = status(sim->nav().invoice("BC/3")->transactionId);
     EXPECT_EQ(value(line, "line"), "1");
     EXPECT_EQ(values(line, "validationErrorCode").back(), "INCORRECT_SUMMARY_GROSS_AMOUNT");
-    // A correction of an accepted invoice number is no duplicate.
-    EXPECT_EQ(value(status(upload({{"MODIFY", invoiceXml("BC/1")}})), "invoiceStatus"), "DONE");
+    // A correction of an accepted invoice number is no duplicate; without naming the invoice it
+    // modifies it is refused for that alone.
+    EXPECT_EQ(value(status(upload({{"MODIFY", invoiceXml("BC/1")}})), "validationErrorCode"),
+              "MISSING_INVOICE_REFERENCE");
 }
 
 TEST_F(NavServiceTest, UploadFailuresOnDemand)

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 namespace kelvos::sim {
@@ -182,6 +183,112 @@ bool indexesInOrder(const std::vector<xmlNode *> &operations)
     return true;
 }
 
+// What a modifying document (MODIFY, STORNO) says about the invoice it modifies.
+struct Modification {
+    bool referenced = false;  // it carries invoiceReference
+    std::string original, index;
+    bool withoutMaster = false;
+    struct Line {
+        int number = 0;
+        bool referenced = false;
+        std::string operation;
+        int reference = 0;
+    };
+    std::vector<Line> lines;
+};
+
+const xmlNode *invoiceOf(const XmlDocPtr &doc)
+{
+    return doc ? xmlDescendant(xmlDocGetRootElement(doc.get()), kNavDataNs, "invoice") : nullptr;
+}
+
+std::vector<xmlNode *> invoiceLines(const xmlNode *invoice)
+{
+    return xmlChildren(xmlChild(invoice, kNavDataNs, "invoiceLines"), kNavDataNs, "line");
+}
+
+Modification readModification(const std::string &data)
+{
+    const XmlCheck check = parseXml(data, nullptr);
+    const xmlNode *invoice = invoiceOf(check.doc);
+    Modification m;
+    if (const xmlNode *reference = xmlChild(invoice, kNavDataNs, "invoiceReference")) {
+        m.referenced = true;
+        m.original = xmlPath(reference, {{kNavDataNs, "originalInvoiceNumber"}});
+        m.withoutMaster = xmlPath(reference, {{kNavDataNs, "modifyWithoutMaster"}}) == "true";
+        m.index = xmlPath(reference, {{kNavDataNs, "modificationIndex"}});
+    }
+    for (const xmlNode *line : invoiceLines(invoice)) {
+        Modification::Line l;
+        l.number = std::atoi(xmlPath(line, {{kNavDataNs, "lineNumber"}}).c_str());
+        if (const xmlNode *ref = xmlChild(line, kNavDataNs, "lineModificationReference")) {
+            l.referenced = true;
+            l.operation = xmlPath(ref, {{kNavDataNs, "lineOperation"}});
+            l.reference = std::atoi(xmlPath(ref, {{kNavDataNs, "lineNumberReference"}}).c_str());
+        }
+        m.lines.push_back(l);
+    }
+    return m;
+}
+
+bool modifying(const std::string &operation)
+{
+    return operation == "MODIFY" || operation == "STORNO";
+}
+
+// A modifying document names the invoice it modifies; unless it says the original was
+// never reported, that original must be an accepted invoice of the same supplier. Each
+// modification of one original has its own index, and every line is a new line
+// numbered after the original's lines.
+void checkModification(NavStoredInvoice &item, const std::vector<NavStoredInvoice> &stored)
+{
+    const Modification m = readModification(item.data);
+    if (!m.referenced) {
+        item.business.push_back({"ERROR", "MISSING_INVOICE_REFERENCE",
+                                 "Módosító vagy érvénytelenítő számlának hivatkoznia kell az eredeti számlára.",
+                                 "invoiceReference", {}});
+        return;
+    }
+    const NavStoredInvoice *original = nullptr;
+    bool indexTaken = false;
+    for (const NavStoredInvoice &s : stored) {
+        if (s.taxNumber != item.taxNumber || s.outcome != "DONE")
+            continue;
+        if (s.invoiceNumber == m.original)
+            original = &s;
+        if (modifying(s.operation)) {
+            const Modification earlier = readModification(s.data);
+            indexTaken = indexTaken || (earlier.original == m.original && earlier.index == m.index);
+        }
+    }
+    if (!original && !m.withoutMaster)
+        item.business.push_back({"ERROR", "ORIGINAL_INVOICE_UNKNOWN",
+                                 "Az eredeti számla nem ismert ennél az eladónál, a modifyWithoutMaster mégis false.",
+                                 "originalInvoiceNumber", m.original});
+    if (indexTaken)
+        item.business.push_back({"ERROR", "MODIFICATION_INDEX_NOT_UNIQUE",
+                                 "Ezzel a módosítási sorszámmal már érkezett módosítás az eredeti számlához.",
+                                 "modificationIndex", m.index});
+    const size_t originalLines = original ? invoiceLines(invoiceOf(parseXml(original->data, nullptr).doc)).size() : 0;
+    for (const Modification::Line &l : m.lines) {
+        NavValidation v{"ERROR", "", "", "lineModificationReference", {}};
+        if (!l.referenced || l.operation != "CREATE") {
+            v.errorCode = "LINE_MODIFICATION_REFERENCE_MISSING";
+            v.message = "A módosító számla tételének új tételként (CREATE) kell hivatkoznia az eredeti számlára.";
+        } else if (l.reference <= int(originalLines)) {
+            v.errorCode = "LINE_NUMBER_REFERENCE_TOO_LOW";
+            v.message = "Az új tétel sorszáma (" + std::to_string(l.reference) + ") nem nagyobb az eredeti számla "
+                        + std::to_string(originalLines) + " tételénél.";
+            v.tag = "lineNumberReference";
+            v.value = std::to_string(l.reference);
+        } else {
+            continue;
+        }
+        v.line = l.number;
+        item.business.push_back(v);
+    }
+}
+
 }  // namespace
 
 NavStoredInvoice NavService::receiveInvoice(const NavUser &user, int index, const std::string &operation,
@@ -253,6 +360,8 @@ std::string NavService::openTransaction(const NavUser &user, bool annulment, std
                 item.business.push_back({"ERROR", "INVOICE_NUMBER_NOT_UNIQUE",
                                          "Ezzel a számlaszámmal már érkezett befogadott számla.", "invoiceNumber",
                                          item.invoiceNumber});
+            if (modifying(item.operation))
+                checkModification(item, invoices_);
             if (warned_.count(item.invoiceNumber) > 0)
                 item.business.push_back({"WARN", "DEMANDED_WARNING", "Figyelmeztetés a tesztkörnyezet kérésére.",
                                          "invoiceNumber", item.invoiceNumber});
