@@ -11,9 +11,12 @@ namespace kelvos {
 
 // The next invoice number ("SzamlaSzam"), shared by invoices, crediting and
 // batch invoices; the next payment document number ("BizSzam"). Each draw is
-// one statement on the server, so two workstations never get the same
-// number, and a drawn number is never handed out again. "" when nothing
-// could be drawn (missing counter, failed statement).
+// one statement on the server, so two workstations never get the same number.
+// The counter lives in an InnoDB table: a draw belongs inside the writer's
+// transaction (as its first write), where it locks the counter until COMMIT and
+// goes back with a ROLLBACK, so a number is handed out only together with the
+// document that carries it (no gap, no duplicate). "" when nothing could be
+// drawn (missing counter, failed statement).
 QString SZLASZAM();
 QString BIZSZAM();
 
