@@ -36,7 +36,17 @@ void usage()
                  "  --nav-fail-tokens N         the next N token exchanges are refused\n"
                  "  --nav-queries-until-done N  status queries answered RECEIVED/PROCESSING before the result\n"
                  "  --nav-timestamp-tolerance S allowed clock difference in seconds (300)\n"
-                 "  --nav-delay-ms N            every Online Invoice answer waits N ms\n";
+                 "  --nav-delay-ms N            every Online Invoice answer waits N ms\n"
+                 "PDF mail queue (/admin/...):\n"
+                 "  --mailqueue-user EMAIL      the service account (its password: $KELVOS_MAILQUEUE_PASSWORD)\n"
+                 "  --mailqueue-namespace URI   namespace of the registration documents\n"
+                 "  --mailqueue-spool DIR       folder of the PDF files (<yyyy>/<mm>/SZAMLA_<n>.pdf)\n"
+                 "  --mailqueue-outbox DIR      where /admin/send writes the mails (./outbox)\n"
+                 "  --mailqueue-refuse-login    every login is answered as a wrong one\n"
+                 "  --mailqueue-no-cookie       a right login is answered without a session cookie\n"
+                 "  --mailqueue-drop-connection registrations are cut off after the headers\n"
+                 "  --mailqueue-zero-id         registrations are answered with id 0\n"
+                 "  --mailqueue-delay-ms N      every mail queue answer waits N ms\n";
 }
 
 struct NavFailures {
@@ -45,6 +55,33 @@ struct NavFailures {
     int failTokens = 0;
     int delayMs = 0;
 };
+
+// The mail queue's options; false for an option of nobody's.
+template <typename Next>
+bool parseMailQueueOption(const std::string &arg, Next next, kelvos::sim::MailQueueConfig &queue)
+{
+    if (arg == "--mailqueue-user")
+        queue.user = next();
+    else if (arg == "--mailqueue-namespace")
+        queue.nameSpace = next();
+    else if (arg == "--mailqueue-spool")
+        queue.spoolDir = next();
+    else if (arg == "--mailqueue-outbox")
+        queue.outboxDir = next();
+    else if (arg == "--mailqueue-refuse-login")
+        queue.refuseLogin = true;
+    else if (arg == "--mailqueue-no-cookie")
+        queue.withholdCookie = true;
+    else if (arg == "--mailqueue-drop-connection")
+        queue.dropConnection = true;
+    else if (arg == "--mailqueue-zero-id")
+        queue.zeroId = true;
+    else if (arg == "--mailqueue-delay-ms")
+        queue.delayMs = std::stoi(next());
+    else
+        return false;
+    return true;
+}
 
 bool parse(int argc, char **argv, kelvos::sim::SimConfig &config, NavFailures &failures, std::string &navDemo)
 {
@@ -100,7 +137,7 @@ bool parse(int argc, char **argv, kelvos::sim::SimConfig &config, NavFailures &f
             config.nav.timestampToleranceSeconds = std::stoi(next());
         else if (arg == "--nav-delay-ms")
             failures.delayMs = std::stoi(next());
-        else
+        else if (!parseMailQueueOption(arg, next, config.mailQueue))
             return false;
     }
     return config.tlsCert.empty() == config.tlsKey.empty();
@@ -149,6 +186,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The queue's password comes through the environment, never the command line.
+    if (const char *password = std::getenv("KELVOS_MAILQUEUE_PASSWORD"); password && *password)
+        config.mailQueue.password = password;
+
     kelvos::sim::Sim sim(config);
     sim.nav().preload(demo);
     sim.nav().refuseUploads(failures.refuseUploads);
@@ -166,6 +207,7 @@ int main(int argc, char **argv)
               << config.nav.users.front().login << ", tax number " << config.nav.users.front().taxNumber << ")\n"
               << "  Online Invoice demo data: " << demo.invoices.size() << " invoices, " << demo.taxpayers.size()
               << " taxpayers\n"
+              << "  PDF mail queue: " << sim.baseUrl() << "/admin/login (user " << config.mailQueue.user << ")\n"
               << std::flush;
 
     int received = 0;

@@ -6,7 +6,9 @@
 
 namespace kelvos::sim {
 
-Sim::Sim(SimConfig config) : config_(std::move(config)), ticketing_(config_.ticketing), nav_(config_.nav) {}
+Sim::Sim(SimConfig config) : config_(std::move(config)), ticketing_(config_.ticketing), nav_(config_.nav), mailQueue_(config_.mailQueue)
+{
+}
 
 Sim::~Sim()
 {
@@ -26,6 +28,7 @@ bool Sim::bind()
     server_->set_keep_alive_timeout(1);
     ticketing_.mount(*server_);
     nav_.mount(*server_);
+    mailQueue_.mount(*server_);
     if (config_.port == 0) {
         port_ = server_->bind_to_any_port(config_.host);
         return port_ > 0;

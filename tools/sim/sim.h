@@ -3,6 +3,7 @@
 // listener. Tests run it in-process (start on a free loopback port, stop);
 // the kelvos-sim program runs the same services until it is stopped.
 
+#include "mailqueue.h"
 #include "nav.h"
 #include "ticketing.h"
 
@@ -25,6 +26,7 @@ struct SimConfig {
     std::string tlsKey;
     TicketingConfig ticketing;
     NavConfig nav;
+    MailQueueConfig mailQueue;
 };
 
 class Sim {
@@ -46,6 +48,7 @@ public:
 
     TicketingSite &ticketing() { return ticketing_; }
     NavService &nav() { return nav_; }
+    MailQueue &mailQueue() { return mailQueue_; }
 
 private:
     bool bind();
@@ -57,6 +60,7 @@ private:
     int port_ = 0;
     TicketingSite ticketing_;
     NavService nav_;
+    MailQueue mailQueue_;
 };
 
 // Writes a self-signed certificate for `host` (an IP address or a name) and its
