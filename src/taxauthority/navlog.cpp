@@ -156,9 +156,17 @@ bool writeAll(int fd, const QByteArray &bytes)
 }
 
 // Creates or overwrites the file with the bytes; the error text, or "" when written.
+// An existing file is removed and created anew rather than truncated: ext4
+// writes a truncated-and-rewritten file out to disk when it is closed (its
+// guard against losing data on a crash), which costs a quarter of a
+// millisecond per file, and names stamped to the second repeat many times a
+// second during a run.
 QString writeWhole(const QString &path, const QByteArray &bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(name.constData()) == 0)
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     const bool written = writeAll(fd, bytes);
