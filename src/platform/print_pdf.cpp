@@ -11,6 +11,7 @@
 #include <hpdf.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace kelvos::print {
@@ -45,11 +46,12 @@ public:
     PdfWriter(const PdfWriter &) = delete;
     PdfWriter &operator=(const PdfWriter &) = delete;
 
-    bool write(const Document &document, const QString &path);
+    bool write(const Document &document, const QString &path, const PdfProperties &properties);
     const QString &error() const { return error_; }
 
 private:
     void setInfo(const DocumentInfo &info);
+    void setProperties(const PdfProperties &properties);
     void drawPage(const Page &page);
     void draw(const Text &text);
     void draw(const Line &line);
@@ -70,7 +72,7 @@ private:
     std::map<QString, HPDF_Image> images_;
 };
 
-bool PdfWriter::write(const Document &document, const QString &path)
+bool PdfWriter::write(const Document &document, const QString &path, const PdfProperties &properties)
 {
     if (!pdf_) {
         error_ = QStringLiteral("A PDF dokumentum nem hozható létre");
@@ -78,6 +80,7 @@ bool PdfWriter::write(const Document &document, const QString &path)
     }
     HPDF_SetCompressionMode(pdf_, HPDF_COMP_ALL);
     setInfo(document.info);
+    setProperties(properties);
     for (const Page &page : document.pages())
         drawPage(page);
     if (document.pages().empty())
@@ -103,6 +106,27 @@ void PdfWriter::setInfo(const DocumentInfo &info)
     for (const auto &[type, value] : fields)
         if (!value->isEmpty())
             HPDF_SetInfoAttr(pdf_, type, toCp1250(value->toStdString()).c_str());
+}
+
+void PdfWriter::setProperties(const PdfProperties &properties)
+{
+    if (properties.outlineMode)
+        HPDF_SetPageMode(pdf_, HPDF_PAGE_MODE_USE_OUTLINE);
+    if (!properties.created.isValid())
+        return;
+    const QDateTime at = properties.created;
+    const int offsetMinutes = at.offsetFromUtc() / 60;
+    HPDF_Date date{};
+    date.year = at.date().year();
+    date.month = at.date().month();
+    date.day = at.date().day();
+    date.hour = at.time().hour();
+    date.minutes = at.time().minute();
+    date.seconds = at.time().second();
+    date.ind = offsetMinutes > 0 ? '+' : offsetMinutes < 0 ? '-' : 'Z';
+    date.off_hour = std::abs(offsetMinutes) / 60;
+    date.off_minutes = std::abs(offsetMinutes) % 60;
+    HPDF_SetInfoDateAttr(pdf_, HPDF_INFO_CREATION_DATE, date);
 }
 
 void PdfWriter::drawPage(const Page &page)
@@ -272,9 +296,14 @@ void keepFreedHeap()
 
 bool writePdf(const Document &document, const QString &path, QString *error)
 {
+    return writePdf(document, path, PdfProperties(), error);
+}
+
+bool writePdf(const Document &document, const QString &path, const PdfProperties &properties, QString *error)
+{
     keepFreedHeap();
     PdfWriter writer;
-    const bool ok = writer.write(document, path);
+    const bool ok = writer.write(document, path, properties);
     if (!ok && error)
         *error = writer.error();
     return ok;
