@@ -14,6 +14,7 @@
 #include "invoicing/befiznyom.h"
 #include "invoicing/csekk.h"
 #include "invoicing/ekozlo.h"
+#include "invoicing/pdfszamla.h"
 #include "invoicing/szlanyomtatas.h"
 #include "platform/ui.h"
 #include "shell/jogosultsag.h"
@@ -77,7 +78,7 @@ const PultButton kButtons[] = {
     {"Bt_SzamlatNez", "Számlát néz", "", [] { EGYSZLANYOM(2); }, kOnSubscriber},
     {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { ECSEKK(); }, kOnSubscriber},
     {"Bt_SargaCsekk", "Sárga csekk nyom.", "", [] { ESARGACSEKK(); }, kOnSubscriber},
-    {"Bt_PdfUjrakuld", "PDF újraküld", "", [] { FEJLESZTESALATT("CREATEPDFINVOICE"); }, kOnSubscriber},
+    {"Bt_PdfUjrakuld", "PDF újraküld", "", [] { CREATEPDFINVOICE(); }, kOnSubscriber},
     {"Bt_EgyenlegKozlo", "Egyenleg közlő", "", EKOZLO, kOnSubscriber},
     {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }, kOnSubscriber},
     {"Bt_Hatralekos", "Hátralékos", "", [] { FEJLESZTESALATT("RECUP_INIT"); }, kOnSubscriber},
