@@ -11,6 +11,7 @@
 #include "desk/tree.h"
 #include "invoicing/befiz_parancsok.h"
 #include "invoicing/nyomtat_parancsok.h"
+#include "invoicing/pdfszamla.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "shell/rendszer.h"
@@ -117,6 +118,9 @@ int usage()
                  "  account SUBSCRIBER [--archive] [--order date|created]\n"
                  "                                    the desk's payments and invoices (tab-separated, a coloured\n"
                  "                                    cell followed by {R,G,B}), then the balance line\n"
+                 "  pdf-resend NUMBER [--as LOGIN]    registers the invoice's PDF with the mail queue again (the\n"
+                 "                                    desk's \"PDF újraküld\"; exit 1 no file, no address or the\n"
+                 "                                    queue failed)\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -444,6 +448,20 @@ int printCommand(const QStringList &args, const QCommandLineParser &p, const Con
     return nyomtatParancs(args, o);
 }
 
+// pdf-resend: the desk's "PDF újraküld" with its question answered yes, acting as --as.
+int pdfResendAdmin(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    if (args.size() != 2)
+        return usage();
+    if (!connectForNav(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    if (p.isSet("as"))
+        G.AUSER.login = p.value("as").trimmed().toStdString();
+    return pdfResendCommand(args[1]);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -470,6 +488,8 @@ int main(int argc, char **argv)
         p.addOption(QCommandLineOption(o, o, "value"));
     for (const char *flag : {"preview", "pdf-layout", "no-increment"})
         p.addOption(QCommandLineOption(flag));
+    // The clerk a command acts as
+    p.addOption(QCommandLineOption("as", "as", "value"));
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -497,6 +517,8 @@ int main(int argc, char **argv)
         return printCommand(args, p, c);
     if (command == "desk-tree" || command == "account")
         return deskPageCommand(args, p, c);
+    if (command == "pdf-resend")
+        return pdfResendAdmin(args, p, c);
 
     if (command == "init-db") {
         if (const std::string problem = admin::databaseNameProblem(c.names); !problem.empty()) {

@@ -4,7 +4,9 @@
 #include "tests/invoicing/print_fixture.h"
 #include "tools/sim/sim.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
 #include <QFile>
 
 using namespace kelvos;
@@ -281,4 +283,35 @@ TEST_F(PdfSzamla, QueueFailuresAreFailedRegistrations)
     EXPECT_EQ(scripted().messages[0],
               "Nem sikerült elküldeni a szervernek a PDF számla bejegyzést!\r\nKérem nézze át a logot: LOG/PdfSzamla.log");
     EXPECT_TRUE(scripted().messages[1].startsWith("A SZAMLA_700013.pdf filet nem sikerült a küldő szerver felé"));
+}
+
+TEST_F(PdfSzamla, AdminPdfResendAnswersYesAndExitsByOutcome)
+{
+    emailInvoice("700020");
+    ASSERT_TRUE(pdfSzamlaKeszites("700020", 0).registered);
+    const auto admin = [this](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KELVOS_HOME", home.path());
+        env.insert("KELVOS_DRIVE_ROOT", home.path());
+        env.remove("KELVOS_DB_PASSWORD");
+        p.setProcessEnvironment(env);
+        p.start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
+                QStringList{"pdf-resend"} + args +
+                    QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root", "--database",
+                                QString::fromStdString(db.name())});
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    EXPECT_EQ(admin({"700020", "--as", "pdfadmin"}).first, 0);
+    ASSERT_EQ(mailQueue().entries().size(), 2u);
+    EXPECT_EQ(mailQueue().entries()[1].templ, "2");
+    EXPECT_TRUE(written("pdfadmin_PdfSzamla.log").contains("Sikeres válasz: {700020 Bejegyzés ID: 2}"));
+
+    mailQueue().refuseLogins(true);
+    const auto refused = admin({"700020"});
+    EXPECT_EQ(refused.first, 1) << "the queue failed";
+    EXPECT_TRUE(refused.second.contains("nem sikerült a küldő szerver felé bejegyezni")) << refused.second.toStdString();
+    EXPECT_EQ(admin({"799999"}).first, 2) << "no such invoice";
+    EXPECT_EQ(admin({"12x"}).first, 2);
 }
