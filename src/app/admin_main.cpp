@@ -10,6 +10,7 @@
 #include "desk/folyoszla.h"
 #include "desk/tree.h"
 #include "invoicing/befiz_parancsok.h"
+#include "invoicing/invoice_parancs.h"
 #include "invoicing/nyomtat_parancsok.h"
 #include "invoicing/pdfszamla.h"
 #include "platform/paths.h"
@@ -121,6 +122,12 @@ int usage()
                  "  pdf-resend NUMBER [--as LOGIN]    registers the invoice's PDF with the mail queue again (the\n"
                  "                                    desk's \"PDF újraküld\"; exit 1 no file, no address or the\n"
                  "                                    queue failed)\n"
+                 "  invoice SUBSCRIBER [--lines] [--nav-checked] [--payment TEXT] [--issue D] [--fulfilment D]\n"
+                 "          [--due D] [--remark T] [--add PRODUCT@LOCATION]... [--drop N]... [--set N=QTY:PRICE]...\n"
+                 "          [--confirm-fulfilment] [--as LOGIN]\n"
+                 "                                    a single invoice as the desk's window makes it (D: yyyy.mm.dd);\n"
+                 "                                    --lines prints its lines and writes nothing; exit 3 saved but\n"
+                 "                                    its report failed, 4 the write failed and was rolled back\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -462,6 +469,16 @@ int pdfResendAdmin(const QStringList &args, const QCommandLineParser &p, const C
     return pdfResendCommand(args[1]);
 }
 
+// invoice: the single invoice through the window's functions, with the tax authority settings.
+int invoiceCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    if (!connectForNav(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    return invoiceParancs(args, p);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -490,6 +507,7 @@ int main(int argc, char **argv)
         p.addOption(QCommandLineOption(flag));
     // The clerk a command acts as
     p.addOption(QCommandLineOption("as", "as", "value"));
+    addInvoiceOptions(p);
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -517,6 +535,8 @@ int main(int argc, char **argv)
         return printCommand(args, p, c);
     if (command == "desk-tree" || command == "account")
         return deskPageCommand(args, p, c);
+    if (command == "invoice")
+        return invoiceCommand(args, p, c);
     if (command == "pdf-resend")
         return pdfResendAdmin(args, p, c);
 

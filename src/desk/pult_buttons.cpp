@@ -16,6 +16,7 @@
 #include "invoicing/ekozlo.h"
 #include "invoicing/pdfszamla.h"
 #include "invoicing/szlanyomtatas.h"
+#include "invoicing/ujszamla.h"
 #include "platform/ui.h"
 #include "shell/jogosultsag.h"
 #include "shell/menu.h"
@@ -73,7 +74,7 @@ const PultButton kButtons[] = {
     {"Bt_Nyomtat", "Nyomtat", "", BEFIZNYOM, kOnSubscriber},
     {"Bt_RontottElo", "Rontott / Élő", "", [] { FEJLESZTESALATT("BIZSTORNO"); }, kOnSubscriber},
     {"Bt_Jovairas", "Jóváírás", "", [] { FEJLESZTESALATT("JOVAIR"); }, kOnSubscriber},
-    {"Bt_UjSzamla", "Új Számla", "", [] { FEJLESZTESALATT("UJSZAMLA"); }, kOnSubscriber},
+    {"Bt_UjSzamla", "Új Számla", "", UJSZAMLA, kOnSubscriber},
     {"Bt_SzamlatNyomtat", "Számlát nyomtat", "", [] { EGYSZLANYOMNEW(1); }, kOnSubscriber},
     {"Bt_SzamlatNez", "Számlát néz", "", [] { EGYSZLANYOM(2); }, kOnSubscriber},
     {"Bt_CsekkNyomtatas", "Csekk nyomtatás", "", [] { ECSEKK(); }, kOnSubscriber},

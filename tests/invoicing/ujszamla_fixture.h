@@ -14,13 +14,13 @@
 
 namespace kelvos::test {
 
-class InvoiceData : public ::testing::Test {
-protected:
-    FreshDatabase db;
+// The subscriber and its records, on whatever database the test opened.
+class InvoiceSubscriber {
+public:
     std::string sub = "200", loc1, loc2;
     long long city = 0, street = 0;
 
-    void SetUp() override
+    void seed()
     {
         scripted().clear();
         G.AUSER = {};
@@ -33,6 +33,8 @@ protected:
              + std::to_string(street) + ", '12', '12', 'MAGÁNSZEMÉLY', 'Készpénz', 'Posta', 'A')");
         loc1 = location();
         loc2 = location();
+        G.FIZMODTOMB = {"Készpénz", "Átutalás", "Csoportos beszedés"};
+        G.CEGTOMB = {"Kelvos Kft.", "7700 Mohács", "12345676-2-02", "11111111-22222222-33333333", "", ""};
     }
 
     static long long exec(const std::string &statement)
@@ -80,6 +82,11 @@ protected:
             + NUMTEXT(unitPrice) + ", " + NUMTEXT(netto) + ", " + sqlQuote(vatKey) + ", '64.20.11', '2026.11.01', "
             "'2026.11.30', " + sqlQuote(group) + ", " + (billed.empty() ? "NULL" : sqlQuote(billed)) + ")"));
     }
+};
+
+struct InvoiceData : ::testing::Test, InvoiceSubscriber {
+    FreshDatabase db;
+    void SetUp() override { seed(); }
 };
 
 }  // namespace kelvos::test
