@@ -1,6 +1,7 @@
 // PDF invoices: the batch step's file, digest and registration, re-sending,
 // and the mail queue's failures, against the queue stand-in over HTTPS.
 #include "invoicing/pdfszamla.h"
+#include "taxauthority/invoicedata.h"
 #include "tests/invoicing/print_fixture.h"
 #include "tools/sim/sim.h"
 
@@ -128,6 +129,9 @@ TEST_F(PdfSzamla, BatchStepWritesThePdfByIssueDateRecordsItsDigestAndRegistersIt
     EXPECT_EQ(header("700001", "PdfInvoiceId"), "1");
     EXPECT_EQ(counter("SELECT MAX(nyomtatva) FROM invoices WHERE biz='700001'"), 1);
     EXPECT_EQ(counter(("SELECT count_prn_email FROM cities_for_invoices WHERE id=" + std::to_string(run)).c_str()), 1);
+    const QString reported = XMLINVOICEWITHDISCOUNTV3(Value(QStringLiteral("700001")), "CREATE");
+    EXPECT_TRUE(reported.contains("<invoiceAppearance>PAPER</invoiceAppearance>")) << "reported as paper all the same";
+    EXPECT_FALSE(reported.contains(digest));
 
     const auto entries = mailQueue().entries();
     ASSERT_EQ(entries.size(), 1u);
