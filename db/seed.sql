@@ -62,6 +62,11 @@ INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
 (1, 'StmSzamla_BOROTA', '{5170001420055667}', 'Saját számla a Borotai Takarékszövetkezetnél (kivonat felismerés)'),
 (1, 'StmSzamla_OTP', '{1173100120012345}', 'Saját számla az OTP Banknál (kivonat felismerés)');
 
+-- The bank of the direct-debit collection: an Id of the bank register. Empty:
+-- the first bank by name beginning "OTP".
+INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
+(1, 'UgiroBank', '', 'A csoportos beszedés (UGIRO) bankja: a bankok törzs Id-je (üres: az első "OTP" kezdetű bank)');
+
 -- Tax authority (Online Számla), test environment: the local stand-in. The
 -- operation path (/invoiceService/v3/...) is appended to the endpoint.
 INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES

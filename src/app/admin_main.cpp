@@ -4,6 +4,7 @@
 #include "admin/demo.h"
 #include "admin/demo_navexport.h"
 #include "admin/users.h"
+#include "banking/ugiro_parancs.h"
 #include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
@@ -128,6 +129,10 @@ int usage()
                  "                                    a single invoice as the desk's window makes it (D: yyyy.mm.dd);\n"
                  "                                    --lines prints its lines and writes nothing; exit 3 saved but\n"
                  "                                    its report failed, 4 the write failed and was rolled back\n"
+                 "  ugiro-file --due yyyy.mm.dd [--folder DIR] [--subs 12,34] [--replace]\n"
+                 "                                    the month's direct-debit collection file (exit 1 refused)\n"
+                 "  ugiro-mandates [FILE...]          applies the waiting (or given) mandate files (exit 1 when a\n"
+                 "                                    record was in error or a file refused)\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -479,6 +484,19 @@ int invoiceCommand(const QStringList &args, const QCommandLineParser &p, const C
     return invoiceParancs(args, p);
 }
 
+// ugiro-file and ugiro-mandates: the direct-debit collection file and the mandate notifications.
+int ugiroCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    ui::setBackend(std::make_unique<TerminalUi>());
+    if (!connectMain(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    if (p.isSet("as"))
+        G.AUSER.login = p.value("as").trimmed().toStdString();
+    return ugiroParancs(args, {p.value("due"), p.value("folder"), p.value("subs"), p.isSet("subs"), p.isSet("replace")});
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -508,6 +526,10 @@ int main(int argc, char **argv)
     // The clerk a command acts as
     p.addOption(QCommandLineOption("as", "as", "value"));
     addInvoiceOptions(p);
+    // Direct debit
+    for (const char *o : {"folder", "subs"})
+        p.addOption(QCommandLineOption(o, o, "value"));
+    p.addOption(QCommandLineOption("replace"));
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -529,6 +551,8 @@ int main(int argc, char **argv)
         return refreshDeskCommand(c);
     if (command == "nav-demo-export")
         return navDemoExport(args, c);
+    if (isUgiroParancs(command))
+        return ugiroCommand(args, p, c);
     if (isBefizParancs(command))
         return paymentCommand(args, p, c);
     if (isNyomtatParancs(command))

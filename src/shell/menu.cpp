@@ -1,5 +1,6 @@
 #include "shell/menu.h"
 
+#include "banking/ugiro.h"
 #include "data/globals.h"
 #include "data/sqllog.h"
 #include "desk/pult.h"
@@ -104,7 +105,7 @@ std::vector<MenuEntry> makeTable()
         item("RtlMost+ havi jelentés táblázatba", "WIN_RTLMOSTREPORT", nullptr),
 
         popup("&BANKI KAPCSOLATOK"),
-        item("Ugiro állomány generálás -> OTP Electra", "UGIROTKSZ", nullptr),
+        item("Ugiro állomány generálás -> OTP Electra", "UGIROTKSZ", UGIROTKSZ),
 
         popup("&INFO"),
         item("Névjegy", "KESZITETTE", KESZITETTE),
