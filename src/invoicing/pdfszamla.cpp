@@ -62,6 +62,7 @@ QString idSzoveg(const QString &subId)
 struct SzamlaAdat {
     bool found = false;
     QString number, subId, name, email, delivery, hash;
+    long long queueId = 0;
     QDate kelt;
     qint64 created = 0;  // the header's creation, seconds since the epoch
 };
@@ -70,7 +71,7 @@ SzamlaAdat szamlaAdat(const QString &number)
 {
     SzamlaAdat a;
     Result r = SQL("SELECT h.sub_id, h.kelt, UNIX_TIMESTAMP(h.created) AS created_ts, "
-                   "h.NavElectronicInvoiceHash, s.name, s.name2, s.email, s.szla_kezbesites "
+                   "h.NavElectronicInvoiceHash, h.PdfInvoiceId, s.name, s.name2, s.email, s.szla_kezbesites "
                    "FROM invoiceheaders h LEFT JOIN subs s ON s.id=h.sub_id WHERE h.bizszam=" +
                    sqlQuote(number.trimmed().toStdString()));
     if (r.NETERR() || r.LASTREC() == 0)
@@ -82,6 +83,7 @@ SzamlaAdat szamlaAdat(const QString &number)
     a.kelt = row.FIELDGET("kelt").date();
     a.created = qint64(row.num("created_ts"));
     a.hash = QString::fromStdString(row.text("NavElectronicInvoiceHash"));
+    a.queueId = static_cast<long long>(row.num("PdfInvoiceId"));
     const QString name = QString::fromStdString(row.text("name"));
     const QString name2 = QString::fromStdString(row.text("name2"));
     a.name = name2.isEmpty() ? name : name + QStringLiteral("; ") + name2;
@@ -270,6 +272,15 @@ PdfSzamlaLepes pdfSzamlaKeszites(const QString &number, long long runId)
     lepes.email = true;
     ensureFolder(pdfSzamlaMappa(a.kelt));
     lepes.path = pdfSzamlaFajl(a.number, a.kelt);
+    // The step ran for this invoice before (a resumed run): its recorded file is only registered, when it is not yet.
+    if (!a.hash.isEmpty() && pdfSzamlaHash(lepes.path) == a.hash) {
+        lepes.fileThere = true;
+        lepes.hash = a.hash;
+        lepes.registered = a.queueId > 0 || SENDPDFINVOICE(bejegyzes(a, a.subId, a.hash, QStringLiteral("1")), true);
+        if (!lepes.registered)
+            esemeny(bejegyzesHiba(a.number), a.subId);
+        return lepes;
+    }
     if (QFileInfo::exists(lepes.path) && !felbehagyottFajl(a, lepes.path)) {
         esemeny(QStringLiteral("A(z) ") + a.number +
                     QStringLiteral(" számlaszámú PDF file már létezett! Így nem tudtam létrehozni és a NAV-nak "

@@ -35,7 +35,9 @@ bool SENDPDFINVOICE(const PdfRegistration &record, bool quiet = false);
 // delivery: makes the PDF (or keeps one already there), records its digest
 // and electronic appearance in the header, counts it on run `runId` (0: no
 // run) and registers it with template "1". Problems go to the event log;
-// they never stop the caller.
+// they never stop the caller. Run again for the same invoice (a resumed
+// run), a file whose digest the header holds is kept and only registered
+// when it has no queue id yet.
 struct PdfSzamlaLepes {
     bool email = false;       // the subscriber gets e-mail: the step ran
     bool fileMade = false;    // a new file was written

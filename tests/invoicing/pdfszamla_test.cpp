@@ -178,7 +178,21 @@ TEST_F(PdfSzamla, BatchStepKeepsAnOlderFileButReplacesTheOneAStoppedRunLeft)
         EXPECT_EQ(header(c.number, "NavElectronicInvoiceHash"), sha256sum(file));
         EXPECT_TRUE(step.registered) << "the file that is there is registered either way";
     }
-    ASSERT_EQ(events().size(), 1);
+
+    // Run again (a resumed run): a registered invoice is left alone, one the queue did not take is registered.
+    emailInvoice("700006");
+    mailQueue().refuseLogins(true);
+    EXPECT_FALSE(pdfSzamlaKeszites("700006", 0).registered);
+    mailQueue().refuseLogins(false);
+    const size_t registered = mailQueue().entries().size();
+    EXPECT_TRUE(pdfSzamlaKeszites("700002", 0).registered);
+    const PdfSzamlaLepes again = pdfSzamlaKeszites("700006", 0);
+    EXPECT_TRUE(again.registered);
+    EXPECT_FALSE(again.fileMade);
+    ASSERT_EQ(mailQueue().entries().size(), registered + 1);
+    EXPECT_EQ(mailQueue().entries().back().invoiceNumber, "700006");
+    EXPECT_EQ(events().filter("már létezett").size(), 1) << "the recorded file is the invoice's own";
+    ASSERT_FALSE(events().isEmpty());
     EXPECT_EQ(events()[0], "A(z) 700002 számlaszámú PDF file már létezett! Így nem tudtam létrehozni és a NAV-nak "
                            "helytelenül lett felküldve! A számlát ANNUÁLNI kell és a hiba kijavítása után újra felküldeni!");
 }
