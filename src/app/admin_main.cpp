@@ -4,6 +4,7 @@
 #include "admin/demo.h"
 #include "admin/demo_navexport.h"
 #include "admin/users.h"
+#include "banking/bankfile_parancs.h"
 #include "banking/ugiro_parancs.h"
 #include "data/bproci.h"
 #include "data/globals.h"
@@ -133,6 +134,10 @@ int usage()
                  "                                    the month's direct-debit collection file (exit 1 refused)\n"
                  "  ugiro-mandates [FILE...]          applies the waiting (or given) mandate files (exit 1 when a\n"
                  "                                    record was in error or a file refused)\n"
+                 "  bank-file FILE [--type NAME] [--fields] [--identify [--date yyyy.mm.dd]]\n"
+                 "                                    what the deposit import makes of a bank, post or card\n"
+                 "                                    file, line by line (writes nothing; exit 3 malformed,\n"
+                 "                                    4 not recognised, 1 unreadable)\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -497,6 +502,25 @@ int ugiroCommand(const QStringList &args, const QCommandLineParser &p, const Con
     return ugiroParancs(args, {p.value("due"), p.value("folder"), p.value("subs"), p.isSet("subs"), p.isSet("replace")});
 }
 
+// bank-file: the deposit import's reading of one file, on the main connection.
+int bankFileCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    if (args.size() != 2)
+        return usage();
+    ui::setBackend(std::make_unique<TerminalUi>());
+    if (!connectMain(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    BankFileParancsOpciok o{p.value("type"), p.isSet("fields"), p.isSet("identify"), {}};
+    if (p.isSet("date")) {
+        o.processingDay = QDate::fromString(p.value("date").trimmed(), "yyyy.MM.dd");
+        if (!o.processingDay.isValid())
+            return usage();
+    }
+    return bankFileParancs(args[1], o);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -530,6 +554,9 @@ int main(int argc, char **argv)
     for (const char *o : {"folder", "subs"})
         p.addOption(QCommandLineOption(o, o, "value"));
     p.addOption(QCommandLineOption("replace"));
+    // Bank files
+    p.addOption(QCommandLineOption("fields"));
+    p.addOption(QCommandLineOption("identify"));
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -551,6 +578,8 @@ int main(int argc, char **argv)
         return refreshDeskCommand(c);
     if (command == "nav-demo-export")
         return navDemoExport(args, c);
+    if (command == "bank-file")
+        return bankFileCommand(args, p, c);
     if (isUgiroParancs(command))
         return ugiroCommand(args, p, c);
     if (isBefizParancs(command))

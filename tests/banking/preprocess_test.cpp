@@ -1,0 +1,142 @@
+// Identification of deposits on a real server: the grid rows of the fixture
+// files' records as the processing grid loads them, identified without a window.
+#include "banking/bankfile.h"
+#include "banking/preprocess.h"
+#include "data/sqlfunc.h"
+#include "platform/text.h"
+#include "tests/support/testdb.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kelvos;
+using namespace kelvos::test;
+
+namespace {
+
+const QDate kPicker(2026, 12, 14);
+
+class Identify : public ::testing::Test {
+protected:
+    FreshDatabase db;
+
+    void SetUp() override
+    {
+        SQL("INSERT INTO cities (id, name, irsz) VALUES (1, 'Bóly', '7754')");
+        SQL("INSERT INTO streets (id, name) VALUES (1, 'Ady Endre utca')");
+        SQL("INSERT INTO subs (id, name, city_id, street_id, hsz, epulet, lepcsohaz, ajto, kerulet, aktiv) "
+            "VALUES (123, 'Kővári Őrs', 1, 1, '5', 'B', '2', '7', '', 'A'), "
+            "(4567, 'Szűcs Ágnes', 1, 1, '9', '', '', '', 'XI', 'A')");
+    }
+
+    // Line `number` of a fixture as its grid row after the import (stored status, subscriber).
+    static DepositGridRow row(const char *file, int bankId, int number, const std::string &status = "new")
+    {
+        QFile f(QStringLiteral(KELVOS_SOURCE_DIR "/tests/banking/fixtures/") + file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const FilePlan plan = planBankFile(f.readAll().toStdString(), bankId, {}, kPicker);
+        const PlannedLine &line = plan.lines.at(size_t(number - 1));
+        const BankRecordFormat &format = *recordFormat(bankId);
+        return depositGridRow(7, line.values.subId, line.values.amount, line.values.depositDate, status, bankId,
+                              bankSourceById(bankId)->name, "2026-12-14 10:00:00", format.toUtf8(line.record));
+    }
+    static DepositGridRow identified(DepositGridRow r)
+    {
+        identifyDeposit(r, kPicker);
+        return r;
+    }
+};
+
+struct Expected {
+    const char *subscriber, *text, *amount, *date, *status;
+};
+
+void expectRow(const DepositGridRow &r, const Expected &e, const char *what)
+{
+    EXPECT_EQ(r.subscriber, e.subscriber) << what;
+    EXPECT_EQ(r.text, e.text) << what;
+    EXPECT_EQ(r.amount, e.amount) << what;
+    EXPECT_EQ(r.date, e.date) << what;
+    EXPECT_EQ(r.status, e.status) << what;
+}
+
+const char *const kKovari = "Kővári Őrs: Bóly, Ady Endre utca 5. /B, 2. 7/ (. kerület) ";
+const char *const kSzucs = "Szűcs Ágnes: Bóly, Ady Endre utca 9. /, . / (XI. kerület) ";
+
+}  // namespace
+
+TEST_F(Identify, StatementRecords)
+{
+    expectRow(identified(row("bolyi.stm", 2, 2)), {"123", kKovari, "12345", "2026.12.01.", "identified"},
+              "IDS reference");
+    expectRow(identified(row("bolyi.stm", 2, 3)),
+              {"----", "-- KIFIZETÉS, UTALÁS --", "-5000", "2026.12.02.", "payment"}, "outgoing transfer");
+    expectRow(identified(row("bolyi.stm", 2, 4)), {"----", "-- KAMAT --", "37", "2026.11.30.", "etc"},
+              "lower-case kamat");
+    expectRow(identified(row("bolyi.stm", 2, 5)), {"4567", kSzucs, "2000", "2026.12.03.", "identified"},
+              "ID reference, only the debit value date, fillér left off");
+    expectRow(identified(row("bolyi.stm", 2, 6, "already_payed")),
+              {"123", kKovari, "12345", "2026.12.01.", "already_payed"}, "a repeated line keeps its status");
+    expectRow(identified(row("bolyi.stm", 2, 8)),
+              {"????", "* * * AZONOSÍTÁS SZÜKSÉGES!! * * *", "9999", "2026.12.01.", "unknown"}, "no reference");
+
+    DepositGridRow storno = row("bolyi.stm", 2, 8, "storno");
+    expectRow(identified(storno), {"????", "* * * AZONOSÍTÁS SZÜKSÉGES!! * * *", "9999", "2026.12.01.", "storno"},
+              "storno stays storno");
+
+    // A row that already names its subscriber only shows that subscriber.
+    DepositGridRow known = row("bolyi.stm", 2, 8, "storno");
+    known.subscriber = "4567";
+    known.amount = "9999";
+    expectRow(identified(known), {"4567", kSzucs, "9999", "2026.12.01", "storno"}, "stored subscriber");
+}
+
+TEST_F(Identify, StatementDateFallsBackToTheShiftedThenTheDebitDateElseDash)
+{
+    DepositGridRow r = row("bolyi.stm", 2, 5);  // blank credit value date, debit 20261203
+    std::string record = toCp1250(r.record);
+    record.replace(869, 8, "20261204");  // positions 870-877
+    r.record = fromCp1250(record);
+    EXPECT_EQ(identified(r).date, "2026.12.04.");
+    record.replace(869, 8, "        ");
+    record.replace(918, 8, "20261332");
+    r.record = fromCp1250(record);
+    const DepositGridRow none = identified(r);
+    EXPECT_EQ(none.date, "-");
+    EXPECT_EQ(none.status, "identified") << "never pending";
+}
+
+TEST_F(Identify, DirectDebitAnswers)
+{
+    expectRow(identified(row("valasz.FIN", 13, 2)),
+              {"123", "Kővári Őrs Bóly Ady Endre utca 5", "12345", "2026.12.10.", "ugiro"}, "collected");
+    expectRow(identified(row("valasz.FIN", 13, 3)),
+              {"4567", "Szűcs Ágnes Bóly Ady Endre utca 9 [HIBA: 50 Fedezethiány]", "0", "2026.12.10.", "ugerror-50"},
+              "refused");
+    expectRow(identified(row("valasz.FIN", 11, 4)),
+              {"----",
+               "ISMERETLEN: ID000777         [HIBA: NO Banktól nem érkezett válasz (Dátum: helyi feldolgozás dátum)]",
+               "0", "2026.12.14.", "ugerror-NO"},
+              "no answer, unknown subscriber: the date picker's day");
+    const DepositGridRow trailer = identified(row("valasz.FIN", 13, 5));
+    EXPECT_EQ(trailer.status, "new") << "only 02 records";
+}
+
+TEST_F(Identify, PostalChequesNeedAValidPayerIdentifier)
+{
+    expectRow(identified(row("csekk.CHQ", 14, 2)), {"123", kKovari, "4500", "2026.11.30", "identified"}, "valid");
+    expectRow(identified(row("csekk.CHQ", 14, 3)),
+              {"????", "* * * AZONOSÍTÁS SZÜKSÉGES!! * * *", "3200", "2026.11.29", "unknown"},
+              "Luhn check fails: 4567 is not named");
+}
+
+TEST_F(Identify, CardPaymentsUseTheStoredSubscriber)
+{
+    expectRow(identified(row("export-20261201.csv", 15, 2)), {"123", kKovari, "12345", "2026.12.01", "identified"},
+              "known");
+    expectRow(identified(row("export-20261201.csv", 15, 4, "already_payed")),
+              {"123", kKovari, "12345", "2026.12.01", "already_payed"}, "repeated line");
+    SQL("DELETE FROM subs WHERE id=4567");
+    expectRow(identified(row("export-20261201.csv", 15, 6)),
+              {"????", "* * * AZONOSÍTÁS SZÜKSÉGES!! * * *", "3500", "2026.12.02", "unknown"}, "not a subscriber");
+}
