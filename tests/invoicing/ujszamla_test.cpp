@@ -339,3 +339,113 @@ TEST_F(UjSzamla, WindowEditsItsLinesAndSavesWithTheOutageCheck)
     EXPECT_EQ(rows("invoices", "cikk='Alap csomag' AND db=2"), 1);
     EXPECT_EQ(rows("invoices", "cikk='Szerelés' AND afa=5 AND NavLineNumber=2"), 1);
 }
+
+namespace {
+
+struct AdminRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// kelvos-admin invoice as a process of its own, against the test's database and stand-in.
+class InvoiceProcess {
+public:
+    InvoiceProcess(const std::string &database, const QString &home, const QStringList &args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KELVOS_HOME", home);
+        process_.setProcessEnvironment(env);
+        process_.start(QCoreApplication::applicationDirPath() + "/../kelvos-admin",
+                       QStringList{"invoice"} + args
+                           + QStringList{"--socket", QString::fromStdString(test::serverSocket()), "--database",
+                                         QString::fromStdString(database), "--user", "root"});
+    }
+    AdminRun finish()
+    {
+        AdminRun r;
+        if (!process_.waitForFinished(120000))
+            return r;
+        r.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+        r.out = QString::fromUtf8(process_.readAllStandardOutput());
+        r.err = QString::fromUtf8(process_.readAllStandardError());
+        return r;
+    }
+
+private:
+    QProcess process_;
+};
+
+struct InvoiceAdmin : UjSzamla {
+    QTemporaryDir workstation;
+    void SetUp() override
+    {
+        UjSzamla::SetUp();
+        if (!QFile::exists(QCoreApplication::applicationDirPath() + "/../kelvos-admin"))
+            GTEST_SKIP() << "kelvos-admin is not built";
+        exec("UPDATE rendszer SET Ertek=" + sqlQuote(site.baseUrl()) + " WHERE Azonositonev='NavTeszt_NavEndpointURL'");
+    }
+    AdminRun run(const QStringList &args) { return InvoiceProcess(db.name(), workstation.path(), args).finish(); }
+};
+
+}  // namespace
+
+TEST_F(InvoiceAdmin, LinesAreEditedByWindowNumberAndPrintedWithoutWriting)
+{
+    rate(loc1, product("Alap csomag", 3000));
+    rate(loc1, product("Internet", 5000, 2, 27, "61.10.2"));
+    const std::string extra = product("Szerelés", 2000, 5, 5);
+    const AdminRun r = run({sub.c_str(), "--lines", "--drop", "1", "--set", "2=3:4500,5", "--add",
+                            QString::fromStdString(extra + "@" + loc2)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    const QStringList first = lines[0].split('\t');
+    ASSERT_EQ(first.size(), 14);
+    EXPECT_EQ(first[0], "1");
+    EXPECT_EQ(first[3], "Internet");
+    EXPECT_EQ(first[4], "3");
+    EXPECT_EQ(first[5], "4500.5");
+    EXPECT_TRUE(lines[1].startsWith(QString::fromStdString("2\t" + loc2 + "\t" + extra + "\tSzerelés\t1\t2000\t5")))
+        << lines[1].toStdString();
+    EXPECT_EQ(rows("invoiceheaders"), 0);
+
+    for (const QStringList &bad : {QStringList{"--set", "9=1:1"}, QStringList{"--drop", "x"},
+                                   QStringList{"--add", QString::fromStdString(extra + "@999")},
+                                   QStringList{"--issue", "2026-12-01"}, QStringList{"--payment", "Bitcoin"}})
+        EXPECT_EQ(run(QStringList{sub.c_str()} + bad).exitCode, 2) << bad.join(' ').toStdString();
+    subscriberIs("CÉG", "");
+    const AdminRun refused = run({sub.c_str(), "--lines"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.startsWith("Hibaüzenet: [ErrorPoint: #         0]")) << refused.out.toStdString();
+}
+
+// Two workstations save at once: consecutive numbers, no duplicate and no gap.
+TEST_F(InvoiceAdmin, TwoSavesAtOnceGetConsecutiveNumbers)
+{
+    rate(loc1, product("Alap csomag", 3000));
+    exec("INSERT INTO subs (id, name, city_id, street_id, tipus, aktiv) VALUES (201, 'Nagy Ilona', "
+         + std::to_string(city) + ", " + std::to_string(street) + ", 'MAGÁNSZEMÉLY', 'A')");
+    const std::string other = std::to_string(
+        exec("INSERT INTO provlocations (sub_id, city_id, street_id) VALUES (201, " + std::to_string(city) + ", "
+             + std::to_string(street) + ")"));
+    exec("INSERT INTO rates (provlocation_id, product_id, sub_id, db, kezdete, lej) SELECT " + other
+         + ", product_id, 201, 1, kezdete, lej FROM rates");
+    const long long before = counter();
+    QTemporaryDir second;
+    InvoiceProcess a(db.name(), workstation.path(), {sub.c_str(), "--nav-checked", "--remark", "első", "--as", "pult1"});
+    InvoiceProcess b(db.name(), second.path(), {"201", "--nav-checked", "--payment", "ÁTUTALÁS"});
+    const AdminRun ra = a.finish(), rb = b.finish();
+    EXPECT_EQ(ra.exitCode, 0) << ra.err.toStdString();
+    EXPECT_EQ(rb.exitCode, 0) << rb.err.toStdString();
+    EXPECT_TRUE(ra.out.contains("Számla ")) << ra.out.toStdString();
+    EXPECT_TRUE(ra.out.contains("UploadedToNAV")) << ra.out.toStdString();
+    EXPECT_EQ(counter(), before + 2);
+    Result numbers = SQL("SELECT bizszam FROM invoiceheaders ORDER BY bizszam");
+    ASSERT_EQ(numbers.LASTREC(), 2);
+    EXPECT_EQ(numbers.GETROW(1).num("bizszam"), double(before + 1));
+    EXPECT_EQ(numbers.GETROW(2).num("bizszam"), double(before + 2));
+    EXPECT_EQ(rows("invoiceheaders", "create_user='pult1' AND megjegyzes='első'"), 1);
+    EXPECT_EQ(rows("invoiceheaders", "sub_id=201 AND fizmod='ÁTUTALÁS' AND UploadedToNAV=2"), 1);
+    EXPECT_TRUE(nav().invoice(std::to_string(before + 1)).has_value());
+    EXPECT_TRUE(nav().invoice(std::to_string(before + 2)).has_value());
+}
