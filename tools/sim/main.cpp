@@ -1,4 +1,5 @@
 // kelvos-sim: serves the stand-ins of the outside services until SIGINT or SIGTERM.
+#include "bank_make.h"
 #include "nav_demo.h"
 #include "sim.h"
 
@@ -46,7 +47,9 @@ void usage()
                  "  --mailqueue-no-cookie       a right login is answered without a session cookie\n"
                  "  --mailqueue-drop-connection registrations are cut off after the headers\n"
                  "  --mailqueue-zero-id         registrations are answered with id 0\n"
-                 "  --mailqueue-delay-ms N      every mail queue answer waits N ms\n";
+                 "  --mailqueue-delay-ms N      every mail queue answer waits N ms\n"
+                 "Bank files (no server):\n"
+              << kelvos::sim::bankMakeUsage();
 }
 
 struct NavFailures {
@@ -154,6 +157,9 @@ bool prepareCertificate(const kelvos::sim::SimConfig &config)
 
 int main(int argc, char **argv)
 {
+    // The bank's file peer: writes files and exits, serves nothing.
+    if (argc >= 3 && std::string(argv[1]) == "bank" && std::string(argv[2]) == "make")
+        return kelvos::sim::bankMake(std::vector<std::string>(argv + 3, argv + argc), std::cerr);
     kelvos::sim::SimConfig config;
     NavFailures failures;
     std::string navDemo;
