@@ -13,6 +13,7 @@
 #include "desk/tree.h"
 #include "invoicing/befiz_parancsok.h"
 #include "invoicing/invoice_parancs.h"
+#include "invoicing/jovair_parancs.h"
 #include "invoicing/nyomtat_parancsok.h"
 #include "invoicing/pdfszamla.h"
 #include "platform/paths.h"
@@ -121,6 +122,12 @@ int usage()
                  "  account SUBSCRIBER [--archive] [--order date|created]\n"
                  "                                    the desk's payments and invoices (tab-separated, a coloured\n"
                  "                                    cell followed by {R,G,B}), then the balance line\n"
+                 "  credit NUMBER [--as LOGIN]        the crediting invoice of that invoice, reported as its\n"
+                 "                                    cancellation; prints its number and header\n"
+                 "  void-payment NUMBER [--recovery-confirmed] [--as LOGIN]\n"
+                 "                                    voids a live payment or restores a voided one; prints the\n"
+                 "                                    new mark (credit, void-payment: exit 3 written but its report\n"
+                 "                                    failed, 4 the write failed and was rolled back)\n"
                  "  pdf-resend NUMBER [--as LOGIN]    registers the invoice's PDF with the mail queue again (the\n"
                  "                                    desk's \"PDF újraküld\"; exit 1 no file, no address or the\n"
                  "                                    queue failed)\n"
@@ -465,6 +472,19 @@ int printCommand(const QStringList &args, const QCommandLineParser &p, const Con
     return nyomtatParancs(args, o);
 }
 
+// credit and void-payment: as the desk does them, acting as --as (default "kelvos-admin").
+int creditCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    if (!connectForNav(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    if (p.isSet("as"))
+        G.AUSER.login = p.value("as").trimmed().toStdString();
+    ui::setBackend(std::make_unique<TerminalUi>());
+    return jovairParancs(args, {p.isSet("recovery-confirmed")});
+}
+
 // pdf-resend: the desk's "PDF újraküld" with its question answered yes, acting as --as.
 int pdfResendAdmin(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
@@ -549,6 +569,8 @@ int main(int argc, char **argv)
         p.addOption(QCommandLineOption(flag));
     // The clerk a command acts as
     p.addOption(QCommandLineOption("as", "as", "value"));
+    // Crediting and voiding
+    p.addOption(QCommandLineOption("recovery-confirmed"));
     addInvoiceOptions(p);
     // Direct debit
     for (const char *o : {"folder", "subs"})
@@ -592,6 +614,8 @@ int main(int argc, char **argv)
         return invoiceCommand(args, p, c);
     if (command == "pdf-resend")
         return pdfResendAdmin(args, p, c);
+    if (isJovairParancs(command))
+        return creditCommand(args, p, c);
 
     if (command == "init-db") {
         if (const std::string problem = admin::databaseNameProblem(c.names); !problem.empty()) {

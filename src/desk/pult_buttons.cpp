@@ -12,8 +12,10 @@
 #include "desk/pult_controls.h"
 #include "desk/statuszcsere.h"
 #include "invoicing/befiznyom.h"
+#include "invoicing/bizstorno.h"
 #include "invoicing/csekk.h"
 #include "invoicing/ekozlo.h"
+#include "invoicing/jovair.h"
 #include "invoicing/pdfszamla.h"
 #include "invoicing/szlanyomtatas.h"
 #include "invoicing/ujszamla.h"
@@ -72,8 +74,8 @@ const PultButton kButtons[] = {
     // Account page
     {"Bt_UjBefizetes", "Új Befizetés", "", [] { BEFIZET(QStringLiteral("UJ"), QStringLiteral("Pult")); }, kOnSubscriber},
     {"Bt_Nyomtat", "Nyomtat", "", BEFIZNYOM, kOnSubscriber},
-    {"Bt_RontottElo", "Rontott / Élő", "", [] { FEJLESZTESALATT("BIZSTORNO"); }, kOnSubscriber},
-    {"Bt_Jovairas", "Jóváírás", "", [] { FEJLESZTESALATT("JOVAIR"); }, kOnSubscriber},
+    {"Bt_RontottElo", "Rontott / Élő", "", BIZSTORNO, kOnSubscriber},
+    {"Bt_Jovairas", "Jóváírás", "", [] { JOVAIR(); }, kOnSubscriber},
     {"Bt_UjSzamla", "Új Számla", "", UJSZAMLA, kOnSubscriber},
     {"Bt_SzamlatNyomtat", "Számlát nyomtat", "", [] { EGYSZLANYOMNEW(1); }, kOnSubscriber},
     {"Bt_SzamlatNez", "Számlát néz", "", [] { EGYSZLANYOM(2); }, kOnSubscriber},
