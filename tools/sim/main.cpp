@@ -1,4 +1,5 @@
 // kelvos-sim: serves the stand-ins of the outside services until SIGINT or SIGTERM.
+#include "bank_answer.h"
 #include "bank_make.h"
 #include "nav_demo.h"
 #include "sim.h"
@@ -49,7 +50,7 @@ void usage()
                  "  --mailqueue-zero-id         registrations are answered with id 0\n"
                  "  --mailqueue-delay-ms N      every mail queue answer waits N ms\n"
                  "Bank files (no server):\n"
-              << kelvos::sim::bankMakeUsage();
+              << kelvos::sim::bankMakeUsage() << kelvos::sim::bankAnswerUsage();
 }
 
 struct NavFailures {
@@ -160,6 +161,8 @@ int main(int argc, char **argv)
     // The bank's file peer: writes files and exits, serves nothing.
     if (argc >= 3 && std::string(argv[1]) == "bank" && std::string(argv[2]) == "make")
         return kelvos::sim::bankMake(std::vector<std::string>(argv + 3, argv + argc), std::cerr);
+    if (argc >= 3 && std::string(argv[1]) == "bank" && std::string(argv[2]) == "answer")
+        return kelvos::sim::bankAnswer(std::vector<std::string>(argv + 3, argv + argc), std::cerr);
     kelvos::sim::SimConfig config;
     NavFailures failures;
     std::string navDemo;
