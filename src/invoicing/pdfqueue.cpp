@@ -20,7 +20,6 @@ http::Request queueRequest(const PdfQueueSettings &settings, const char *path, h
     r.userAgent = kUserAgent;
     r.cookies = &cookies;
     r.timeouts.resolveMs = r.timeouts.connectMs = 20000;
-    r.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     return r;
 }
 
@@ -88,6 +87,7 @@ PdfQueueAnswer postPdfRegistration(const PdfQueueSettings &settings, const QStri
         return answer;
     }
     http::Request post = queueRequest(settings, "/admin/AddNewPdfInvoice", cookies);
+    post.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     post.body = "data=" + http::urlEncode(document.toStdString());
     const http::Response sent = http::send(post);
     if (!sent.completed() && !sent.connected) {

@@ -114,7 +114,8 @@ bool hashMentese(const QString &number, const QString &hash)
 }
 
 // Renders the invoice's print lines into the file; false when there are none or the file cannot be written.
-bool pdfRenderelese(const QString &number, const QString &path)
+// `szamol`: the rendering counts as the invoice's print (not when it replaces a file whose rendering counted).
+bool pdfRenderelese(const QString &number, const QString &path, bool szamol)
 {
     std::vector<SzlaSor> sorok = SZLAFORG2020(number);
     if (sorok.empty())
@@ -127,7 +128,7 @@ bool pdfRenderelese(const QString &number, const QString &path)
     b.utolsoBefizetes = true;
     b.csekkEgyenlegre = true;
     b.csekkFajta = kTakszovCsekk;
-    b.novel = true;
+    b.novel = szamol;
     SZLANYOM2020(doc, sorok, b);
     print::PdfProperties properties;
     properties.created = QDateTime::currentDateTime();
@@ -288,8 +289,9 @@ PdfSzamlaLepes pdfSzamlaKeszites(const QString &number, long long runId)
                                    "újra felküldeni!"),
                 a.subId);
     } else {
-        QFile::remove(lepes.path);
-        lepes.fileMade = pdfRenderelese(a.number, lepes.path);
+        // A stopped run's file was rendered, and counted, before it was written.
+        const bool sajat = QFile::remove(lepes.path);
+        lepes.fileMade = pdfRenderelese(a.number, lepes.path, !sajat);
     }
     lepes.fileThere = QFileInfo::exists(lepes.path);
     if (!lepes.fileThere) {

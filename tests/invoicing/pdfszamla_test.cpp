@@ -172,9 +172,13 @@ TEST_F(PdfSzamla, BatchStepKeepsAnOlderFileButReplacesTheOneAStoppedRunLeft)
             old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
         old.close();
 
+        // The stopped run counted the print of its file.
+        exec("UPDATE invoices SET nyomtatva=1 WHERE biz='" + c.number + "'");
         const PdfSzamlaLepes step = pdfSzamlaKeszites(QString::fromStdString(c.number), 0);
         EXPECT_EQ(step.fileMade, !c.older);
         EXPECT_EQ(pdfText(file).contains("Kábel TV"), !c.older);
+        EXPECT_EQ(pdfText(file).contains("eredeti példány"), !c.older) << "the replaced file is the original";
+        EXPECT_EQ(counter(("SELECT MAX(nyomtatva) FROM invoices WHERE biz='" + c.number + "'").c_str()), 1);
         EXPECT_EQ(header(c.number, "NavElectronicInvoiceHash"), sha256sum(file));
         EXPECT_TRUE(step.registered) << "the file that is there is registered either way";
     }
