@@ -2,9 +2,11 @@
 // transaction and archiving it, the logs and messages, refused files that
 // stay where they are, and kelvos-admin ugiro-mandates.
 #include "banking/mandates.h"
+#include "data/connection.h"
 #include "tests/banking/ugiro_fixture.h"
 
 #include <QDirIterator>
+#include <QThread>
 #include <QRegularExpression>
 
 using namespace kelvos;
@@ -157,4 +159,41 @@ TEST_F(Mandates, AdminUgiroMandates)
     r = admin({"ugiro-mandates"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Nincs feldolgozandó felhatalmazás fájl.\n");
+}
+
+TEST_F(Mandates, TwoWorkstationsAtOnceApplyAFileOnce)
+{
+    // Both wait behind a lock on the first subscriber, so both read the file before either moves it.
+    auto holder = Connection::open(serverSocket(), "root", "", db.name());
+    ASSERT_FALSE(holder->run("START TRANSACTION").NETERR());
+    ASSERT_FALSE(holder->run("SELECT id FROM subs WHERE id=101 FOR UPDATE").NETERR());
+    std::vector<std::unique_ptr<QProcess>> workstations;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("KELVOS_DB_PASSWORD");
+        env.insert("KELVOS_HOME", home.path());
+        env.insert("KELVOS_DRIVE_ROOT", home.path());
+        p->setProcessEnvironment(env);
+        p->start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
+                 {"ugiro-mandates", "--socket", QString::fromStdString(serverSocket()), "--user", "root",
+                  "--database", QString::fromStdString(db.name())});
+        workstations.push_back(std::move(p));
+    }
+    for (int waited = 0; waited < 300; ++waited) {
+        if (holder->run("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_state='LOCK WAIT'").LASTREC() == 2)
+            break;
+        QThread::msleep(100);
+    }
+    holder->run("ROLLBACK");
+    QStringList outputs;
+    for (auto &p : workstations) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        outputs << QString::fromUtf8(p->readAllStandardOutput());
+    }
+    outputs.sort();
+    EXPECT_EQ(outputs.first(), "") << "the second workstation found the file gone";
+    EXPECT_EQ(outputs.last().count('\n'), 6);
+    EXPECT_EQ(archived().size(), 1);
+    EXPECT_EQ(events(), 3);
 }
