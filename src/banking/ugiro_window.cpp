@@ -163,7 +163,7 @@ void ONCHANGE_BANKVAL()
     if (id == f.collectionBank) {
         f.VMentUt->setText(nativeFolder("OTP\\IMPORT"));
     } else if (first) {
-        f.VMentUt->setText(nativeFolder("UGIRO"));
+        f.VMentUt->setText(nativeFolder("Ugiro"));
     } else {
         f.start->hide();
         ui::MSGBOX(QStringLiteral("Pillanatnyilag csak BÓLY TKSZ vagy OTP lehet a kiválasztott bank! Az indítás gomb "

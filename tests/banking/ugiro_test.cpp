@@ -241,6 +241,28 @@ TEST_F(Ugiro, WindowAsksBeforeReplacingAndRefusesAListThatIsNotNumbers)
     EXPECT_TRUE(readText(homePath("Ktv.Ini")).contains("Napisorsz=02"));
 }
 
+TEST_F(Ugiro, WindowBankChangeRule)
+{
+    exec("INSERT INTO banks (Name) VALUES ('K&H Bank Zrt.')");
+    scripted().modals.push_back([&](QDialog &w) {
+        auto *bank = w.findChild<QComboBox *>("BankVal");
+        auto *start = w.findChild<QPushButton *>("START");
+        auto *folder = w.findChild<QLineEdit *>("VMentUt");
+        bank->setEnabled(true);  // locked in use; unlocked here to show the rule
+        bank->setCurrentIndex(bank->findText("K&H Bank Zrt."));
+        EXPECT_TRUE(start->isHidden());
+        bank->setCurrentIndex(0);
+        EXPECT_EQ(bank->currentText(), "Bólyi Takarékszövetkezet");
+        EXPECT_FALSE(start->isHidden());
+        EXPECT_EQ(folder->text(), home.path() + "/Ugiro");
+        bank->setCurrentIndex(bank->findText("OTP Bank Nyrt."));
+        EXPECT_EQ(folder->text(), home.path() + "/OTP/IMPORT");
+        return 0;
+    });
+    UGIROTKSZ();
+    EXPECT_EQ(scripted().log.filter("msg:Figyelem!:Pillanatnyilag csak BÓLY TKSZ vagy OTP").size(), 1);
+}
+
 TEST_F(Ugiro, AdminUgiroFile)
 {
     sub({.id = 42, .name = "Kis Ádám", .opening = -1500});
