@@ -1,13 +1,19 @@
 // Identification of deposits on a real server: the grid rows of the fixture
-// files' records as the processing grid loads them, identified without a window.
+// files' records as the processing grid loads them, identified without a window;
+// and a collection answered by the bank's stand-in, imported and identified.
 #include "banking/bankfile.h"
 #include "banking/preprocess.h"
+#include "banking/ugiro.h"
 #include "data/sqlfunc.h"
 #include "platform/text.h"
 #include "tests/support/testdb.h"
+#include "tools/sim/bank_answer.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace kelvos;
 using namespace kelvos::test;
@@ -139,4 +145,66 @@ TEST_F(Identify, CardPaymentsUseTheStoredSubscriber)
     SQL("DELETE FROM subs WHERE id=4567");
     expectRow(identified(row("export-20261201.csv", 15, 6)),
               {"????", "* * * AZONOSÍTÁS SZÜKSÉGES!! * * *", "3500", "2026.12.02", "unknown"}, "not a subscriber");
+}
+
+TEST_F(Identify, CollectionAnsweredByTheBankIsImportedAndIdentified)
+{
+    QTemporaryDir dir;
+    const QString collection = dir.filePath("KU202612.OTP"), answer = dir.filePath("KU202612.FIN");
+    const CollectionHeader header{"A11731001", QDate(2026, 12, 1), "07", "117310012001234500000000", "Kelvos Kábel Kft."};
+    const std::vector<CollectionItem> items = {
+        {123, 12345, "117730161234567800000000", "Kővári Őrs", "Ady Endre utca 5"},
+        {4567, 6789, "1177301612345679", "Szűcs Ágnes", "Ady Endre utca 9"},
+        {777, 1500, "117730161234568000000000", "Nincs Ilyen", "Sehol utca 1"},
+    };
+    QFile f(collection);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const std::string bytes = collectionFileBytes(header, QDate(2026, 12, 10), items);
+    f.write(bytes.data(), qint64(bytes.size()));
+    f.close();
+
+    sim::BankAnswerOptions o;
+    o.collection = collection.toStdString();
+    o.out = answer.toStdString();
+    o.date = "20261210";
+    o.codes = {{"ID004567", "50"}};
+    o.noAnswer = {"ID000777"};
+    std::ostringstream err;
+    ASSERT_EQ(sim::bankAnswer(o, err), 0) << err.str();
+
+    // The answer as the import reads it: the header, three items, the trailer.
+    QFile a(answer);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const FilePlan plan = planBankFile(a.readAll().toStdString(), 13, databaseLookup(true), kPicker);
+    ASSERT_TRUE(plan.malformations.empty()) << plan.malformations[0].reason;
+    ASSERT_EQ(plan.lines.size(), 5u);
+    EXPECT_EQ(plan.lines[0].decision, LineDecision::Header);
+    EXPECT_EQ(plan.lines[4].decision, LineDecision::Skipped);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_GT(insertDeposit(plan.lines[size_t(i)], *bankSourceById(13), "20261214_101500_ugiro_otp_KU202612.FIN"),
+                  0);
+
+    Result r = SQL("SELECT id, sub_id, amount, deposit_date, status, bank_id, bank, created, csvrecord "
+                   "FROM bank_deposits WHERE status='new' ORDER BY created ASC, id ASC");
+    ASSERT_EQ(r.LASTREC(), 3);
+    std::vector<DepositGridRow> rows;
+    for (long i = 1; i <= r.LASTREC(); ++i) {
+        const Row row = r.GETROW(i);
+        const QDate date = row.FIELDGET("deposit_date").date();
+        DepositGridRow g = depositGridRow((long long)row.num("id"), (long long)row.num("sub_id"), row.num("amount"),
+                                          date.isValid() ? date.toString("yyyy-MM-dd").toStdString() : "",
+                                          row.text("status"), int(row.num("bank_id")), row.text("bank"),
+                                          row.text("created"), row.FIELDGET("csvrecord").str());
+        identifyDeposit(g, kPicker);
+        rows.push_back(g);
+    }
+    expectRow(rows[0], {"123", "Kővári Őrs Bóly Ady Endre utca 5", "12345", "2026.12.10.", "ugiro"}, "collected");
+    expectRow(rows[1], {"4567", "Szűcs Ágnes Bóly Ady Endre utca 9 [HIBA: 50 Fedezethiány]", "0", "2026.12.10.",
+                        "ugerror-50"},
+              "refused for want of funds");
+    expectRow(rows[2],
+              {"----",
+               "ISMERETLEN: ID000777         [HIBA: NO Banktól nem érkezett válasz (Dátum: helyi feldolgozás dátum)]",
+               "0", "2026.12.14.", "ugerror-NO"},
+              "no answer from the payer's bank");
 }

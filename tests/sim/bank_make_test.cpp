@@ -112,7 +112,7 @@ TEST_F(BankMake, MandateFileReadsBackThroughTheProgramsReader)
     const std::string list = "op;sub;account;address;start;end;mandate_date;limit;name\n"
                              "U;000101;117310012001234500000001;7700 Mohács, Fő tér 2.;20270101;;20261220;0;"
                              "Kovács Ödön\n"
-                             "T;000104;1173100120012346;;20250101;20270131;20261222;15000;Szűcs Őrsné\n";
+                             "T;104;1173100120012346;;20250101;20270131;20261222;15000;Szűcs Őrsné\n";
     const std::string bytes = make("fki", list, {"--date", "20270105"});
     const std::vector<std::string> lines = linesOf(bytes);
     ASSERT_EQ(lines.size(), 4u);
@@ -135,6 +135,7 @@ TEST_F(BankMake, MandateFileReadsBackThroughTheProgramsReader)
     EXPECT_EQ(read.records[0].end, "");
     EXPECT_EQ(read.records[0].limit, "0");
     EXPECT_EQ(read.records[1].operation, "T");
+    EXPECT_EQ(read.records[1].subId, "000104") << "zero-filled";
     EXPECT_EQ(read.records[1].account, "1173100120012346");
     EXPECT_EQ(read.records[1].limit, "15000");
     EXPECT_EQ(read.records[1].mandateDate, "2026-12-22");

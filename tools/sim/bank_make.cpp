@@ -260,7 +260,9 @@ std::string mandateRecord(const Record &r, int item, const Options &)
     m.put(1, 2, "03");
     m.put(3, 8, zeros(item, 8));
     m.put(11, 1, field(r, "op", "U"));
-    m.put(27, 6, field(r, "sub"));
+    // A number is zero-filled; any other text is written as it stands (for error records).
+    const std::string sub = field(r, "sub");
+    m.put(27, 6, digitsOnly(sub) && sub.size() <= 6 ? zeros(sub, 6, "sub") : sub);
     m.put(49, 24, field(r, "account"));
     m.put(73, 34, field(r, "address"));
     m.put(108, 8, field(r, "start", "00000000"));
