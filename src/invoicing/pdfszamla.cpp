@@ -202,7 +202,9 @@ bool SENDPDFINVOICE(const PdfRegistration &input, bool quiet)
     }
     const QDate kelt = QDate::fromString(input.date, QStringLiteral("yyyy-MM-dd"));
     const QString path = pdfSzamlaMappa(kelt) + u'/' + input.fileName;
-    if (!kelt.isValid() || input.fileName.contains(u'/') || !QFileInfo::exists(path)) {
+    // The file name is a plain name inside the month's folder.
+    const bool plainName = !input.fileName.contains(u'/') && !input.fileName.contains(u'\\');
+    if (!kelt.isValid() || !plainName || !QFileInfo::exists(path)) {
         naplo(QStringLiteral("Nem létezik a(z) '") + path + QStringLiteral("' file. Nem próbálkozok a küldéssel!"));
         return failed();
     }
