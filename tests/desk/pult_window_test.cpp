@@ -223,10 +223,10 @@ TEST_F(PultTest, ButtonsReachTheirFunctions)
 {
     const Three t = threeSubscribers();
     openDesk();
-    ctl<QPushButton>("Bt_UjSzamla")->click();
+    ctl<QPushButton>("Bt_PdfImport")->click();
     scripted().modals.push_back([](QDialog &) { return 0; });
     ctl<QPushButton>("Bt_StatuszValtoztat")->click();
-    EXPECT_EQ(scripted().messages, QStringList({"A funkció fejlesztés alatt áll: UJSZAMLA"}));
+    EXPECT_EQ(scripted().messages, QStringList({"A funkció fejlesztés alatt áll: PDFIMPORT"}));
     EXPECT_TRUE(scripted().log.contains("exec:StatusCsere"));
 
     scripted().answers = {true};

@@ -402,7 +402,8 @@ std::vector<Step> Walk::deskSteps()
         {"Bt_Nyomtat", {}, {"Válassz nyomtatandó befizetést!"}},
         {"Bt_RontottElo", {}, {"Válassz bizonylatot!"}},
         {"Bt_Jovairas", {}, {"Válassz számlát!"}},
-        todo("Bt_UjSzamla", "UJSZAMLA"),
+        // No tax authority here: the opening's token request fails with a warning, the window opens.
+        {"Bt_UjSzamla", window("UjSzla", [](QDialog &w) { w.reject(); }), {"Nem tudtam tokent kérni…"}},
         {"Bt_SzamlatNyomtat", {}, {"Válassz számlát !"}},
         {"Bt_SzamlatNez", {}, {"Válassz számlát !"}},
         {"Bt_CsekkNyomtatas", slipAmountThenNoPrinter, {}},
