@@ -4,6 +4,7 @@
 // modification of one original has its own index, and every line is a new
 // line numbered after the original's lines. The documents are the client's own.
 #include "tests/taxauthority/navoperations_fixture.h"
+#include "tools/sim/nav_demo.h"
 
 using namespace kelvos;
 using test::NavOperations;
@@ -86,4 +87,36 @@ TEST_F(NavOperations, ModifyingInvoicesAreCheckedAgainstTheirOriginal)
     NAVRESTAPIV3("CheckFromNavInvoiceStatus", "500014", "NOW");
     EXPECT_EQ(header("500014").text("NavInvoiceStatus"), "ABORTED");
     EXPECT_EQ(header("500014").text("NavValidationResultCode"), "ERROR");
+}
+
+// The original must be the supplier's own: an accepted invoice of that number sent by
+// another taxpayer's technical user does not count.
+TEST_F(NavOperations, TheOriginalMustBeTheSuppliersOwn)
+{
+    sim::NavUser other;
+    other.login = "masikado01";
+    other.taxNumber = "13579241";
+    sim::NavStoredInvoice original;
+    original.invoiceNumber = "500001";
+    original.transactionId = "ELOZOTRANZAKCIO0001";
+    original.operation = "CREATE";
+    original.status = original.outcome = "DONE";
+    insertCredit("500010", "500001", "0", {4});
+    for (const bool ownInvoice : {false, true}) {
+        sim::SimConfig config;
+        config.nav.users = ownInvoice ? std::vector<sim::NavUser>{sim::NavUser{}, other}
+                                      : std::vector<sim::NavUser>{other, sim::NavUser{}};
+        sim::Sim authority(config);
+        ASSERT_TRUE(authority.start());
+        sim::NavDemoData reported;  // by the first technical user
+        reported.invoices.push_back(original);
+        authority.nav().preload(reported);
+        G.CNAVENDPOINTURL = QString::fromStdString(authority.baseUrl());
+        SQL("UPDATE invoiceheaders SET UploadedToNAV=0, NavTransactionId=NULL WHERE bizszam=500010");  // never sent
+        NAVRESTAPIV3("ManageInvoiceRequest", "500010", "STORNO");
+        const auto stored = authority.nav().invoice("500010");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(errorCodes(*stored),
+                  ownInvoice ? std::vector<std::string>{} : std::vector<std::string>{"ORIGINAL_INVOICE_UNKNOWN"});
+    }
 }
