@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -69,6 +70,11 @@ int collectionFile(const QStringList &args, const UgiroParancsOpciok &o)
 int mandates(const QStringList &args)
 {
     const QStringList files = args.size() > 1 ? args.mid(1) : waitingMandateFiles();
+    for (const QString &file : files)
+        if (!QFileInfo(file).isFile()) {
+            std::fprintf(stderr, "A fájl nem található: %s\n", qPrintable(file));
+            return kRefused;
+        }
     if (files.isEmpty()) {
         std::printf("Nincs feldolgozandó felhatalmazás fájl.\n");
         return kDone;

@@ -159,6 +159,7 @@ TEST_F(Mandates, AdminUgiroMandates)
     r = admin({"ugiro-mandates"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Nincs feldolgozandó felhatalmazás fájl.\n");
+    EXPECT_EQ(admin({"ugiro-mandates", home.path() + "/nincs.FKI"}).exitCode, 1);
 }
 
 TEST_F(Mandates, TwoWorkstationsAtOnceApplyAFileOnce)

@@ -322,7 +322,7 @@ std::vector<Step> Walk::menuSteps()
         todo("REP_DIJTETELOSSZESITO#1", "REP_DIJTETELOSSZESITO"),
         todo("WIN_RTLMOSTREPORT#1", "WIN_RTLMOSTREPORT"),
 
-        todo("UGIROTKSZ#1", "UGIROTKSZ"),
+        {"UGIROTKSZ#1", window("WUgiro", [](QDialog &w) { click(w, "Kilep"); }), {}},
 
         {"KESZITETTE#1", window("WNevjegy", [](QDialog &w) { click(w, "Bt_Bezar"); }), {}},
         {"INFOCEGADATOK#1", window("InfoCegAdatok", [](QDialog &w) { click(w, "Bt_Bezar"); }), {}},
