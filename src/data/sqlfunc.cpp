@@ -121,8 +121,10 @@ bool sendPrelude(const Link &link, Connection &conn, bool write)
         return !Connection::isClientError(conn.errorNumber());
     }
     // Nothing went to the server yet: a write first makes sure the connection lives,
-    // so that a write on a dead connection is known not to have happened.
-    return !write || conn.ping();
+    // so that a write on a dead connection is known not to have happened. Inside a
+    // transaction that knowledge buys nothing: a lost connection takes the whole
+    // transaction with it and nothing is resent, so the check is skipped there.
+    return !write || conn.inTransaction() || conn.ping();
 }
 
 enum class Outcome { Done, Retry, Unknown, InTransaction };
