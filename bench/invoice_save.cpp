@@ -142,7 +142,7 @@ void traceOneSave(Connection &admin)
             std::printf(" %s %d", type.c_str(), n);
             total += n;
         }
-        std::printf(" (statements %d; the writes among them each go after a ping)\n", total);
+        std::printf(" (statements %d; a write outside a transaction goes after a ping)\n", total);
     };
     std::printf("One save (%s), commands of the program's connection by kind:\n", ok ? "reported" : "NOT reported");
     print("write transaction (START TRANSACTION .. COMMIT)", transaction);
