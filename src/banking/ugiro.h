@@ -70,8 +70,12 @@ struct UgiroResult {
 // The file path of today's collection in `folder`.
 QString collectionPath(const QString &folder);
 // Checks the due date, draws a sequence number, selects the subscribers with a
-// mandate at the bank and a debt, and writes the file.
+// mandate at the bank and a debt, and writes the file; each skipped subscriber
+// also goes into the log "UGIRO.log".
 UgiroResult ugiroFile(const UgiroRequest &request);
+
+// "<id> <name>: <reason>", as listed and logged.
+std::string skipLine(const UgiroSkip &skip);
 
 // A subscriber id list as typed ("12, 34"): whole numbers only; nothing when
 // any entry is not one.

@@ -4,6 +4,7 @@
 
 #include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "data/sqllog.h"
 #include "invoicing/egyenleg.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -312,6 +313,11 @@ QString groupedForint(long long amount)
     return (amount < 0 ? "-" : "") + digitsText;
 }
 
+std::string skipLine(const UgiroSkip &skip)
+{
+    return std::to_string(skip.subId) + " " + skip.name + ": " + skip.reason;
+}
+
 std::optional<std::vector<long long>> parseSubIdList(const QString &text)
 {
     std::vector<long long> ids;
@@ -394,6 +400,8 @@ UgiroResult ugiroFile(const UgiroRequest &request)
         return out;
     }
     out.written = true;
+    for (const UgiroSkip &s : out.skipped)
+        SQLLOG("Kihagyva (" + QFileInfo(out.path).fileName().toStdString() + "): " + skipLine(s), "UGIRO.log");
     return out;
 }
 

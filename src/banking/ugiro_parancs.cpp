@@ -63,7 +63,7 @@ int collectionFile(const QStringList &args, const UgiroParancsOpciok &o)
     std::printf("Fájl: %s\nSorszám: %s\nTételek: %d, összesen: %s Ft\n", qPrintable(r.path), r.sequence.c_str(),
                 r.items, qPrintable(groupedForint(r.total)));
     for (const UgiroSkip &s : r.skipped)
-        std::printf("Kihagyva: %lld %s: %s\n", s.subId, s.name.c_str(), s.reason.c_str());
+        std::printf("Kihagyva: %s\n", skipLine(s).c_str());
     return kDone;
 }
 

@@ -133,15 +133,18 @@ void buildWindow(UgiroForm &f, QDialog &w)
     });
 }
 
+// The totals and the skipped subscribers: the first ones named, every one in "UGIRO.log".
 QString finalMessage(const UgiroResult &r)
 {
+    constexpr size_t kShown = 20;
     QString text = QString::number(r.items) + " számla: " + groupedForint(r.total) + " Ft\n" + r.path;
-    if (!r.skipped.empty()) {
+    if (!r.skipped.empty())
         text += QStringLiteral("\n\nKihagyott előfizetők:");
-        for (const UgiroSkip &s : r.skipped)
-            text += "\n" + QString::number(s.subId) + " " + QString::fromStdString(s.name) + ": "
-                    + QString::fromStdString(s.reason);
-    }
+    for (size_t i = 0; i < r.skipped.size() && i < kShown; ++i)
+        text += "\n" + QString::fromStdString(skipLine(r.skipped[i]));
+    if (r.skipped.size() > kShown)
+        text += "\n... és további " + QString::number(r.skipped.size() - kShown)
+                + " előfizető (a teljes lista a UGIRO.log naplóban)";
     return text;
 }
 

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <set>
 #include <sys/wait.h>
@@ -239,6 +241,25 @@ TEST_F(Ugiro, WindowAsksBeforeReplacingAndRefusesAListThatIsNotNumbers)
     EXPECT_TRUE(scripted().log.filter("ask:").first().contains(file));
     EXPECT_TRUE(fileBytes(file).contains("ID000043"));
     EXPECT_TRUE(readText(homePath("Ktv.Ini")).contains("Napisorsz=02"));
+}
+
+TEST_F(Ugiro, WindowNamesTheFirstSkippedAndLogsThemAll)
+{
+    for (int i = 0; i < 22; ++i)
+        sub({.id = 100 + i, .name = "Limites " + std::to_string(100 + i), .opening = -20000, .limit = 15000});
+    scripted().modals.push_back([](QDialog &w) {
+        w.findChild<QPushButton *>("START")->click();
+        return w.result();
+    });
+    UGIROTKSZ();
+    ASSERT_EQ(scripted().messages.size(), 1);
+    const QStringList lines = scripted().messages[0].split('\n');
+    EXPECT_EQ(lines.filter(QRegularExpression("^1\\d\\d Limites 1\\d\\d: a tartozás \\(20 000 Ft\\)")).size(), 20);
+    EXPECT_EQ(lines.last(), "... és további 2 előfizető (a teljes lista a UGIRO.log naplóban)");
+    QString log;
+    for (QDirIterator it(home.path(), {"*UGIRO.log"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        log += QString::fromUtf8(fileBytes(it.next()));
+    EXPECT_EQ(log.count(QRegularExpression("Kihagyva \\(KU\\d{6}\\.OTP\\): 1\\d\\d Limites")), 22) << log.toStdString();
 }
 
 TEST_F(Ugiro, WindowBankChangeRule)
