@@ -30,39 +30,14 @@ int badArgument(const QString &message)
     return kBadArguments;
 }
 
-// The console, answering the save's questions as the options say: the last
-// word yes, the 15-day question by --confirm-fulfilment, anything else no.
-class AnsweringUi final : public ui::Backend {
-public:
-    explicit AnsweringUi(bool confirmFulfilment) : confirmFulfilment_(confirmFulfilment) {}
-    void message(const QString &text, const QString &title, ui::Icon icon) override { base_->message(text, title, icon); }
-    bool question(const QString &text, const QString &title) override
-    {
-        const bool yes = text == kSaveQuestion || (confirmFulfilment_ && text.contains("15 napot"));
-        std::fprintf(stderr, "%s -> %s\n", qPrintable(text), yes ? "igen" : "nem");
-        (void)title;
-        return yes;
-    }
-    std::optional<QString> input(const QString &p, const QString &t, const QString &v, bool pw) override
-    {
-        return base_->input(p, t, v, pw);
-    }
-    void waitOn(const QString &text) override { std::fprintf(stderr, "... %s\n", qPrintable(text)); }
-    void waitOff() override {}
-    void pause(const QString &text, int ms) override
-    {
-        std::fprintf(stderr, "... %s\n", qPrintable(text));
-        base_->pause(text, ms);
-    }
-    QString openFileName(const QString &c, const QString &d, const QString &f) override { return base_->openFileName(c, d, f); }
-    QString saveFileName(const QString &c, const QString &d, const QString &f) override { return base_->saveFileName(c, d, f); }
-    int exec(QDialog &dialog) override { return base_->exec(dialog); }
-    void indicator(const QString &name, bool visible) override { base_->indicator(name, visible); }
-
-private:
-    bool confirmFulfilment_;
-    std::unique_ptr<ui::Backend> base_ = ui::makeConsoleBackend();
-};
+// The save's questions as the options say: the last word yes, the 15-day
+// question by --confirm-fulfilment, anything else no.
+ui::ConsoleAnswer saveAnswers(bool confirmFulfilment)
+{
+    return [confirmFulfilment](const QString &text, const QString &) {
+        return text == kSaveQuestion || (confirmFulfilment && text.contains("15 napot"));
+    };
+}
 
 std::optional<double> number(QString text)
 {
@@ -191,7 +166,7 @@ int invoiceParancs(const QStringList &args, const QCommandLineParser &p)
         G.AUSER.login = p.value("as").toStdString();
     SQLTOMBTOLT("1");
     SETGLOBALARRAYS();
-    ui::setBackend(std::make_unique<AnsweringUi>(p.isSet("confirm-fulfilment")));
+    ui::setBackend(ui::makeConsoleBackend(saveAnswers(p.isSet("confirm-fulfilment")), true));
 
     UjSzamlaElutasitas refusal;
     std::optional<UjSzamlaAdatok> invoice = ujSzamlaNyitas(subId, &refusal);

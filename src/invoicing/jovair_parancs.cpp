@@ -18,36 +18,16 @@ namespace {
 
 constexpr int kDone = 0, kRefused = 1, kBadArguments = 2, kReportFailed = 3, kWriteFailed = 4;
 
-// The console's answers, but "Biztosan javít?" is yes and the debt recovery
-// question ("Figyelem!") is what the command line says.
-class VoidPaymentUi final : public ui::Backend {
-public:
-    explicit VoidPaymentUi(bool recoveryConfirmed) : recoveryConfirmed_(recoveryConfirmed) {}
-    void message(const QString &text, const QString &title, ui::Icon icon) override { base_->message(text, title, icon); }
-    bool question(const QString &text, const QString &title) override
-    {
-        if (text != QStringLiteral("Biztosan javít?") && title != QLatin1String("Figyelem!"))
-            return base_->question(text, title);
-        const bool yes = title != QLatin1String("Figyelem!") || recoveryConfirmed_;
-        std::fprintf(stderr, "%s -> %s\n", qPrintable(text), yes ? "igen" : "nem");
-        return yes;
-    }
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &value, bool password) override
-    {
-        return base_->input(prompt, title, value, password);
-    }
-    void waitOn(const QString &text) override { std::fprintf(stderr, "... %s\n", qPrintable(text)); }
-    void waitOff() override {}
-    void pause(const QString &text, int ms) override { base_->pause(text, ms); }
-    QString openFileName(const QString &c, const QString &d, const QString &f) override { return base_->openFileName(c, d, f); }
-    QString saveFileName(const QString &c, const QString &d, const QString &f) override { return base_->saveFileName(c, d, f); }
-    int exec(QDialog &dialog) override { return base_->exec(dialog); }
-    void indicator(const QString &name, bool visible) override { base_->indicator(name, visible); }
-
-private:
-    bool recoveryConfirmed_;
-    std::unique_ptr<ui::Backend> base_ = ui::makeConsoleBackend();
-};
+// "Biztosan javít?" is yes and the debt recovery question ("Figyelem!") is
+// what the command line says; anything else no.
+ui::ConsoleAnswer voidAnswers(bool recoveryConfirmed)
+{
+    return [recoveryConfirmed](const QString &text, const QString &title) {
+        if (title == QLatin1String("Figyelem!"))
+            return recoveryConfirmed;
+        return text == QStringLiteral("Biztosan javít?");
+    };
+}
 
 int badArgument(const QString &message)
 {
@@ -71,7 +51,7 @@ int voidPayment(const QString &number, bool recoveryConfirmed)
         std::fprintf(stderr, "%s\n", qPrintable(refusal));
         return kRefused;
     }
-    ui::setBackend(std::make_unique<VoidPaymentUi>(recoveryConfirmed));
+    ui::setBackend(ui::makeConsoleBackend(voidAnswers(recoveryConfirmed), true));
     switch (stornoPayment(number)) {
     case PaymentStorno::Voided:
         std::printf("Befizetés %s: storno=\"F\" (rontott)\n", qPrintable(number));

@@ -130,26 +130,41 @@ private:
 // For kelvos-admin: messages go to standard error, questions are answered no.
 class ConsoleBackend final : public Backend {
 public:
+    ConsoleBackend(ConsoleAnswer answer, bool showWaits) : answer_(std::move(answer)), showWaits_(showWaits) {}
     void message(const QString &text, const QString &title, Icon) override
     {
         std::fprintf(stderr, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + ": "), qPrintable(text));
     }
-    bool question(const QString &text, const QString &) override
+    bool question(const QString &text, const QString &title) override
     {
-        std::fprintf(stderr, "%s -> nem\n", qPrintable(text));
-        return false;
+        const bool yes = answer_ && answer_(text, title);
+        std::fprintf(stderr, "%s -> %s\n", qPrintable(text), yes ? "igen" : "nem");
+        return yes;
     }
     std::optional<QString> input(const QString &, const QString &, const QString &, bool) override
     {
         return std::nullopt;
     }
-    void waitOn(const QString &) override {}
+    void waitOn(const QString &text) override { showWait(text); }
     void waitOff() override {}
-    void pause(const QString &, int ms) override { QThread::msleep(ulong(ms)); }
+    void pause(const QString &text, int ms) override
+    {
+        showWait(text);
+        QThread::msleep(ulong(ms));
+    }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     int exec(QDialog &) override { return 0; }
     void indicator(const QString &, bool) override {}
+
+private:
+    void showWait(const QString &text)
+    {
+        if (showWaits_)
+            std::fprintf(stderr, "... %s\n", qPrintable(text));
+    }
+    ConsoleAnswer answer_;
+    bool showWaits_;
 };
 
 std::unique_ptr<Backend> &current()
@@ -165,9 +180,9 @@ std::unique_ptr<Backend> makeWidgetBackend()
     return std::make_unique<WidgetBackend>();
 }
 
-std::unique_ptr<Backend> makeConsoleBackend()
+std::unique_ptr<Backend> makeConsoleBackend(ConsoleAnswer answer, bool showWaits)
 {
-    return std::make_unique<ConsoleBackend>();
+    return std::make_unique<ConsoleBackend>(std::move(answer), showWaits);
 }
 
 Backend &backend()

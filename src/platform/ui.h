@@ -3,6 +3,7 @@
 // window of the program goes through here, so that tests can script them.
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,7 +38,12 @@ Backend &backend();
 // Installs a backend (the scripted one in tests, the console one in kelvos-admin).
 void setBackend(std::unique_ptr<Backend> b);
 std::unique_ptr<Backend> makeWidgetBackend();
-std::unique_ptr<Backend> makeConsoleBackend();
+// The console interface of the headless commands: messages and questions go
+// to standard error ("question -> igen/nem"). `answer` decides the questions
+// (none: every question is answered no); with `showWaits` the wait messages
+// and pauses are printed too ("... text").
+using ConsoleAnswer = std::function<bool(const QString &text, const QString &title)>;
+std::unique_ptr<Backend> makeConsoleBackend(ConsoleAnswer answer = {}, bool showWaits = false);
 
 // Short forms used throughout the program.
 void MSGBOX(const QString &text, const QString &title = QString(), Icon icon = Icon::Info);
