@@ -236,30 +236,6 @@ int setMasterPassword()
     return 0;
 }
 
-// The console interface with the wait messages shown on the terminal.
-class TerminalUi final : public ui::Backend {
-public:
-    void message(const QString &text, const QString &title, ui::Icon icon) override { base_->message(text, title, icon); }
-    bool question(const QString &text, const QString &title) override { return base_->question(text, title); }
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &value, bool password) override
-    {
-        return base_->input(prompt, title, value, password);
-    }
-    void waitOn(const QString &text) override { std::fprintf(stderr, "... %s\n", qPrintable(text)); }
-    void waitOff() override {}
-    void pause(const QString &text, int ms) override
-    {
-        std::fprintf(stderr, "... %s\n", qPrintable(text));
-        base_->pause(text, ms);
-    }
-    QString openFileName(const QString &c, const QString &d, const QString &f) override { return base_->openFileName(c, d, f); }
-    QString saveFileName(const QString &c, const QString &d, const QString &f) override { return base_->saveFileName(c, d, f); }
-    int exec(QDialog &dialog) override { return base_->exec(dialog); }
-    void indicator(const QString &name, bool visible) override { base_->indicator(name, visible); }
-
-private:
-    std::unique_ptr<ui::Backend> base_ = ui::makeConsoleBackend();
-};
 
 // Prints the report state of the invoices. The result: 0 when every one is
 // accepted and not ABORTED (its upload, or its annulment), 1 when one ended
@@ -352,7 +328,7 @@ int navCommand(const QStringList &args, const Connect &c)
         return usage();
     if (!connectForNav(c))
         return fail("Nem sikerült kapcsolódni az adatbázis szerverhez.");
-    ui::setBackend(std::make_unique<TerminalUi>());
+    ui::setBackend(ui::makeConsoleBackend({}, true));
 
     const QString command = args[1], id = args.value(2), third = args.value(3), fourth = args.value(4);
     const QVariant idValue = command == "ManageAnnulmentRequest" ? QVariant(id.split(',', Qt::SkipEmptyParts))
@@ -426,7 +402,7 @@ int refreshDeskCommand(const Connect &c)
 // pay, receipt, balance, statement: on the main connection, exit 2 without the database.
 int paymentCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
-    ui::setBackend(std::make_unique<TerminalUi>());
+    ui::setBackend(ui::makeConsoleBackend({}, true));
     if (!connectMain(c) || !G.OSERVER) {
         std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
         return 2;
@@ -458,7 +434,7 @@ int printCommand(const QStringList &args, const QCommandLineParser &p, const Con
         std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázis szerverhez.\n");
         return 2;
     }
-    ui::setBackend(std::make_unique<TerminalUi>());
+    ui::setBackend(ui::makeConsoleBackend({}, true));
     NyomtatParancsOpciok o;
     o.slip = p.value("slip");
     o.kind = p.value("kind");
@@ -481,7 +457,7 @@ int creditCommand(const QStringList &args, const QCommandLineParser &p, const Co
     }
     if (p.isSet("as"))
         G.AUSER.login = p.value("as").trimmed().toStdString();
-    ui::setBackend(std::make_unique<TerminalUi>());
+    ui::setBackend(ui::makeConsoleBackend({}, true));
     return jovairParancs(args, {p.isSet("recovery-confirmed")});
 }
 
@@ -512,7 +488,7 @@ int invoiceCommand(const QStringList &args, const QCommandLineParser &p, const C
 // ugiro-file and ugiro-mandates: the direct-debit collection file and the mandate notifications.
 int ugiroCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
-    ui::setBackend(std::make_unique<TerminalUi>());
+    ui::setBackend(ui::makeConsoleBackend({}, true));
     if (!connectMain(c) || !G.OSERVER) {
         std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
         return 2;
@@ -527,7 +503,7 @@ int bankFileCommand(const QStringList &args, const QCommandLineParser &p, const 
 {
     if (args.size() != 2)
         return usage();
-    ui::setBackend(std::make_unique<TerminalUi>());
+    ui::setBackend(ui::makeConsoleBackend({}, true));
     if (!connectMain(c) || !G.OSERVER) {
         std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
         return 2;

@@ -5,6 +5,7 @@
 #include "data/sqlfunc.h"
 #include "desk/pult_controls.h"
 #include "platform/paths.h"
+#include "shell/navreportlock.h"
 #include "shell/rendszer.h"
 #include "shell/start.h"
 #include "shell/wineventsalert.h"
@@ -149,6 +150,7 @@ QWidget *buildWindow(QWidget *parent)
     auto *w = new QWidget(parent, Qt::Window);
     w->setObjectName("Pult");
     w->setWindowTitle(QStringLiteral("Ügyfélpult"));
+    keepOpenDuringNavReport(w);
     // Closing only hides the desk: "Ügyfélpult" (F2) in the main menu brings it back as it was.
     PultControls &d = newPultControls(w);
 

@@ -1,6 +1,7 @@
 // The window UjSzla ("Új számla készítése"): the invoice's lines in the grid
 // Adatok, its header fields, the outage check and the save.
 #include "invoicing/ujszamla.h"
+#include "shell/navreportlock.h"
 
 #include "data/bproci.h"
 #include "data/globals.h"
@@ -45,12 +46,8 @@ public:
     using QDialog::QDialog;
     void reject() override
     {
-        if (G.LGLOBALNAVONLINELOCK) {
-            ui::MSGBOX(QStringLiteral("Ameddig a NAV adatszolgáltatás be nem fejeződik, addig nem lehet kilépni!"),
-                       QString(), ui::Icon::Warning);
-            return;
-        }
-        QDialog::reject();
+        if (!NAVREPORTREFUSESCLOSING())
+            QDialog::reject();
     }
 };
 

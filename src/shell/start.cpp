@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "shell/login.h"
 #include "shell/menu.h"
+#include "shell/navreportlock.h"
 #include "shell/windowcolours.h"
 
 #include <QAbstractItemView>
@@ -156,6 +157,10 @@ protected:
     }
     void closeEvent(QCloseEvent *e) override
     {
+        if (NAVREPORTREFUSESCLOSING()) {
+            e->ignore();
+            return;
+        }
         LOGOUT();
         e->accept();
         if (endsProgram)

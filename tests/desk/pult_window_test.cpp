@@ -243,6 +243,17 @@ TEST_F(PultTest, ButtonsReachTheirFunctions)
     EXPECT_EQ(ids(), QStringList({id(t.kovacs), id(t.nagy), id(t.szabo)}));
 }
 
+TEST_F(PultTest, TheDeskStaysOpenWhileAnInvoiceIsBeingReported)
+{
+    QWidget *desk = openDesk();
+    G.LGLOBALNAVONLINELOCK = true;
+    EXPECT_FALSE(desk->close());
+    G.LGLOBALNAVONLINELOCK = false;
+    EXPECT_EQ(scripted().messages,
+              QStringList({"Ameddig a NAV adatszolgáltatás be nem fejeződik, addig nem lehet kilépni!"}));
+    EXPECT_TRUE(desk->close());
+}
+
 TEST_F(PultTest, InvoiceNumberSearch)
 {
     const Three t = threeSubscribers();
