@@ -402,8 +402,8 @@ std::vector<Step> Walk::deskSteps()
         {"Bt_Nyomtat", {}, {"Válassz nyomtatandó befizetést!"}},
         {"Bt_RontottElo", {}, {"Válassz bizonylatot!"}},
         {"Bt_Jovairas", {}, {"Válassz számlát!"}},
-        // No tax authority here: the opening's token request fails with a warning, the window opens.
-        {"Bt_UjSzamla", window("UjSzla", [](QDialog &w) { w.reject(); }), {"Nem tudtam tokent kérni…"}},
+        // The tax authority stand-in answers the opening's token request: the window opens at once.
+        {"Bt_UjSzamla", window("UjSzla", [](QDialog &w) { w.reject(); }), {}},
         {"Bt_SzamlatNyomtat", {}, {"Válassz számlát !"}},
         {"Bt_SzamlatNez", {}, {"Válassz számlát !"}},
         {"Bt_CsekkNyomtatas", slipAmountThenNoPrinter, {}},
