@@ -6,6 +6,7 @@
 #include "admin/users.h"
 #include "banking/bankfile_parancs.h"
 #include "banking/ugiro_parancs.h"
+#include "invoicing/csopszla.h"
 #include "data/bproci.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
@@ -548,6 +549,7 @@ int main(int argc, char **argv)
     // Crediting and voiding
     p.addOption(QCommandLineOption("recovery-confirmed"));
     addInvoiceOptions(p);
+    addBatchOptions(p);
     // Direct debit
     for (const char *o : {"folder", "subs"})
         p.addOption(QCommandLineOption(o, o, "value"));
@@ -590,6 +592,13 @@ int main(int argc, char **argv)
         return invoiceCommand(args, p, c);
     if (command == "pdf-resend")
         return pdfResendAdmin(args, p, c);
+    if (command == "batch") {
+        if (!connectForNav(c) || !G.OSERVER) {
+            std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+            return 2;
+        }
+        return batchParancs(args, p);
+    }
     if (isJovairParancs(command))
         return creditCommand(args, p, c);
 

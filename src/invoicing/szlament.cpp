@@ -72,7 +72,8 @@ Value text(const Row &row, std::string_view column)
     return Value(row.text(column));
 }
 
-std::string headerStatement(const UjSzamlaAdatok &invoice, const Row &b, const QString &number)
+std::string headerStatement(const UjSzamlaAdatok &invoice, const Row &b, const QString &number,
+                            const SzamlaIrasOpciok &o)
 {
     const ColumnValues columns = {
         {"sub_id", Value(std::stod(invoice.subId))},
@@ -104,16 +105,17 @@ std::string headerStatement(const UjSzamlaAdatok &invoice, const Row &b, const Q
         {"finished", Value(0)},
         {"create_user", Value(G.AUSER.login)},
         {"madetype", Value("normal")},
-        {"cities_for_invoices_id", Value(0)},
+        {"cities_for_invoices_id", Value(double(o.runId))},
         {"szla_kezbesites", text(b, "szla_kezbesites")},
-        {"keszites_mod", Value("egyedi")},
+        {"keszites_mod", Value(o.batch ? "csoportos" : "egyedi")},
         {"ceg_bankszla", Value(G.CEGTOMB.value(3).trimmed())},
         {"sub_tipus", text(b, "subTipus")},
-        {"HaveToUploadToNAV", Value(1)},
         {"groupMemberTaxNumber", text(b, "groupMemberTaxNumber")},
         {"communityVatNumber", text(b, "communityVatNumber")},
     };
-    return SQLBE_TEXT("INS", "invoiceheaders", columns) + ",created=NOW()";
+    // A batch header gets its e-mail address, and its upload flag with the totals.
+    std::string extra = o.batch ? ",email=" + sqlQuote(b.text("email")) : ",HaveToUploadToNAV=1";
+    return SQLBE_TEXT("INS", "invoiceheaders", columns) + extra + ",created=NOW()";
 }
 
 // Every line in one statement, numbered in window order.
@@ -155,21 +157,20 @@ std::string idList(const std::vector<std::string> &ids)
     return list;
 }
 
-struct Written {
-    CommitOutcome commit = CommitOutcome::Failed;
-    QString number;
-    long long headerId = 0;
-    std::string error;
-};
+}  // namespace
 
 // Steps 5 and 8 to 11 in one transaction: the draw first, COMMIT last.
 // Nothing in here waits for the user or for an outside service.
-Written writeInvoice(const UjSzamlaAdatok &invoice, const Row &b)
+SzamlaIras szamlaIras(const UjSzamlaAdatok &invoice, const Row &b, const SzamlaIrasOpciok &o)
 {
-    Written w;
+    SzamlaIras w;
     Transaction transaction;
     if (!transaction.started()) {
         w.error = transaction.error();
+        return w;
+    }
+    if (o.beforeDraw && !o.beforeDraw()) {
+        w.skipped = true;
         return w;
     }
     w.number = SZLASZAM();
@@ -177,7 +178,7 @@ Written writeInvoice(const UjSzamlaAdatok &invoice, const Row &b)
         w.error = "nem sikerült számlaszámot húzni";
         return w;
     }
-    Result r = SQL(headerStatement(invoice, b, w.number));
+    Result r = SQL(headerStatement(invoice, b, w.number, o));
     w.headerId = (long long)r.insertId();
     if (!r.NETERR() && !invoice.lines.empty())
         r = SQL(linesStatement(invoice, b, w.number));
@@ -193,6 +194,10 @@ Written writeInvoice(const UjSzamlaAdatok &invoice, const Row &b)
         w.error = "a végösszegek nem írhatók be";
         return w;
     }
+    if (o.beforeCommit && !o.beforeCommit(w)) {
+        w.error = "a számla a futásban nem könyvelhető";
+        return w;
+    }
     w.commit = transaction.commit();
     if (w.commit != CommitOutcome::Done)
         w.error = transaction.error();
@@ -201,7 +206,7 @@ Written writeInvoice(const UjSzamlaAdatok &invoice, const Row &b)
 
 // A COMMIT whose answer was lost: the header with this id and number tells
 // (read on a new connection) whether it took effect.
-CommitOutcome settleUnknownCommit(const Written &w)
+CommitOutcome settleUnknownCommit(const SzamlaIras &w)
 {
     Result r = SQL("SELECT id FROM invoiceheaders WHERE id=" + std::to_string(w.headerId)
                    + " AND bizszam=" + sqlQuote(w.number.toStdString()) + " AND finished=1");
@@ -209,6 +214,8 @@ CommitOutcome settleUnknownCommit(const Written &w)
         return CommitOutcome::Unknown;
     return r.LASTREC() == 1 ? CommitOutcome::Done : CommitOutcome::Failed;
 }
+
+namespace {
 
 // Keeps the windows from closing while the report runs; cleared on every path.
 struct NavOnlineLock {
@@ -262,7 +269,7 @@ SzamlaMentesEredmeny SZLAMENT(const UjSzamlaAdatok &invoice, const std::function
                    kHiba, ui::Icon::Error);
         return result;
     }
-    const Written w = writeInvoice(invoice, *b);
+    const SzamlaIras w = szamlaIras(invoice, *b);
     CommitOutcome outcome = w.commit;
     if (outcome == CommitOutcome::Unknown)
         outcome = settleUnknownCommit(w);

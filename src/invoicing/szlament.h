@@ -3,6 +3,8 @@
 // lines, telephone marking and totals in one transaction, then the report
 // to the tax authority.
 
+#include "data/result.h"
+#include "data/transaction.h"
 #include "invoicing/ujszamla.h"
 
 #include <QString>
@@ -29,5 +31,28 @@ struct SzamlaMentesEredmeny {
 // `statusWindow` opens the status browser for the new number after the report.
 SzamlaMentesEredmeny SZLAMENT(const UjSzamlaAdatok &invoice, const std::function<void(bool)> &reporting = {},
                               bool statusWindow = true);
+
+// The write step shared with batch invoicing: number, header, lines, the
+// telephone records and the totals in one transaction.
+struct SzamlaIras {
+    CommitOutcome commit = CommitOutcome::Failed;
+    QString number;
+    long long headerId = 0;
+    std::string error;
+    bool skipped = false;  // beforeDraw said no: nothing written, no number drawn
+};
+struct SzamlaIrasOpciok {
+    long long runId = 0;  // cities_for_invoices_id
+    bool batch = false;   // keszites_mod "csoportos", the e-mail address, upload flag set by the caller
+    // Inside the transaction before the draw; false rolls back without a number.
+    std::function<bool()> beforeDraw;
+    // Inside the transaction after the totals; false rolls back.
+    std::function<bool(const SzamlaIras &written)> beforeCommit;
+};
+// `buyer` holds the subscriber columns of the invoice (Nev, Nev1, Irsz, Varos,
+// Utca, ..., subTipus, and email for a batch invoice).
+SzamlaIras szamlaIras(const UjSzamlaAdatok &invoice, const Row &buyer, const SzamlaIrasOpciok &options = {});
+// A COMMIT whose answer was lost, settled by reading the header back.
+CommitOutcome settleUnknownCommit(const SzamlaIras &written);
 
 }  // namespace kelvos
