@@ -7,6 +7,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <map>
 
 namespace kelvos::office {
 
@@ -40,13 +41,40 @@ size_t columnCount(const Table &rows)
     return count;
 }
 
-lxw_error writeCell(lxw_worksheet *sheet, size_t row, size_t col, const QString &text, bool allText)
+lxw_error writeCell(lxw_worksheet *sheet, size_t row, size_t col, const QString &text, bool allText,
+                    lxw_format *format)
 {
     if (!allText && isPlainNumber(text))
-        return worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), text.toDouble(), nullptr);
+        return worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), text.toDouble(), format);
     const QByteArray utf8 = text.left(kMaxCellLength).toUtf8();
-    return worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr);
+    return worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), format);
 }
+
+// One solid-fill format per background colour, made when first needed.
+class Fills {
+public:
+    Fills(lxw_workbook *book, const std::vector<std::vector<QColor>> &background) : book_(book), background_(background) {}
+
+    lxw_format *at(size_t row, size_t col)
+    {
+        if (row >= background_.size() || col >= background_[row].size() || !background_[row][col].isValid())
+            return nullptr;
+        const QRgb rgb = background_[row][col].rgb() & 0xFFFFFF;
+        auto found = formats_.find(rgb);
+        if (found != formats_.end())
+            return found->second;
+        lxw_format *format = workbook_add_format(book_);
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, rgb);
+        formats_.emplace(rgb, format);
+        return format;
+    }
+
+private:
+    lxw_workbook *book_;
+    const std::vector<std::vector<QColor>> &background_;
+    std::map<QRgb, lxw_format *> formats_;
+};
 
 }  // namespace
 
@@ -78,10 +106,11 @@ bool writeXlsx(const QString &path, const Table &rows, const XlsxOptions &option
     if (!options.title.isEmpty())
         workbook_set_properties(book, &properties);
 
+    Fills fills(book, options.background);
     lxw_error status = LXW_NO_ERROR;
     for (size_t r = 0; r < rows.size() && status == LXW_NO_ERROR; ++r)
         for (size_t c = 0; c < rows[r].size() && status == LXW_NO_ERROR; ++c)
-            status = writeCell(sheet, r, c, rows[r][c], options.allText);
+            status = writeCell(sheet, r, c, rows[r][c], options.allText, fills.at(r, c));
 
     const size_t columns = columnCount(rows);
     for (size_t c = 0; c < columns; ++c) {

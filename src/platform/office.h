@@ -3,6 +3,7 @@
 // programs: xlsx written with libxlsxwriter, opened with the desktop's
 // associated program.
 
+#include <QColor>
 #include <QString>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct XlsxOptions {
     bool fitAll = true;
     std::vector<int> fittedColumns;
     QString title;  // document title property
+    // Cell background colours, laid out like the rows; a missing or invalid
+    // colour leaves the cell unfilled.
+    std::vector<std::vector<QColor>> background;
 };
 
 // Writes the table into one sheet of a new .xlsx file, row by row from A1,

@@ -55,6 +55,29 @@ TEST(Office, XlsxKeepsLongAndOddTextAndReportsUnwritablePaths)
     EXPECT_FALSE(QFile::exists(dir.filePath("nincs/t.xlsx")));
 }
 
+TEST(Office, XlsxCellsCarryTheirBackgroundColours)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("szines.xlsx");
+    office::XlsxOptions options;
+    options.background = {{QColor(0xFF, 0xC0, 0xC0), QColor()}, {QColor(0x90, 0xEE, 0x90), QColor(0xFF, 0xC0, 0xC0)}};
+    ASSERT_TRUE(office::writeXlsx(path, {{"12", "x"}, {"y", "7"}}, options));
+    const QString styles = zipPart(path, "xl/styles.xml");
+    const QString sheet = zipPart(path, "xl/worksheets/sheet1.xml");
+    // The cell's style index leads to a solid fill of its colour; the same colour shares one style.
+    const auto styleOf = [&](const QString &cell) {
+        const auto m = QRegularExpression("<c r=\"" + cell + "\"( s=\"(\\d+)\")?").match(sheet);
+        return m.captured(2);
+    };
+    EXPECT_TRUE(styleOf("B1").isEmpty());
+    EXPECT_FALSE(styleOf("A1").isEmpty());
+    EXPECT_EQ(styleOf("A1"), styleOf("B2"));
+    EXPECT_NE(styleOf("A1"), styleOf("A2"));
+    EXPECT_TRUE(styles.contains("FFFFC0C0"));
+    EXPECT_TRUE(styles.contains("FF90EE90"));
+    EXPECT_TRUE(styles.contains("patternType=\"solid\""));
+}
+
 TEST(Office, TemplateValuesAreFilledAsLiteralText)
 {
     QTemporaryDir dir;
