@@ -4,12 +4,12 @@
 #include "data/sqlfunc.h"
 #include "platform/paths.h"
 #include "shell/szerverek.h"
+#include "tests/support/admin_process.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,33 +20,13 @@ using namespace kelvos;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out, err;
-};
+using Outcome = test::AdminRun;
 
 // Runs the kelvos-admin built beside the tests with KELVOS_HOME and extra environment.
 Outcome admin(const QStringList &args, const QString &home, const QStringList &environment = {},
           const QByteArray &input = {})
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin");
-    if (!QFileInfo(program).isExecutable()) {
-        ADD_FAILURE() << "kelvos-admin is not built: " << program.toStdString();
-        return {};
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KELVOS_DB_PASSWORD");
-    env.insert("KELVOS_HOME", home);
-    for (const QString &e : environment)
-        env.insert(e.section('=', 0, 0), e.section('=', 1));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::runAdmin(args, {home, {}, {}, environment}, input);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // line reader, what the import stores of each line of the hand-made fixture
 // files (fixtures/*.md give their positions), malformed files refused whole,
 // the stores on a real server, and kelvos-admin bank-file.
+#include "tests/support/admin_process.h"
 #include "banking/bankfile.h"
 #include "banking/stmdetails.h"
 #include "data/sqlfunc.h"
@@ -371,24 +372,12 @@ TEST_F(BankFileDb, StoredRowsAndTheSecondImportRefusedByHash)
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out, err;
-};
+using Outcome = AdminRun;
 
 Outcome bankFile(const QStringList &args, const std::string &database)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KELVOS_DB_PASSWORD");
-    p.setProcessEnvironment(env);
-    p.start(program, QStringList{"bank-file"} + args
-                         + QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root",
-                                       "--database", QString::fromStdString(database)});
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    const QTemporaryDir home;  // the command's working folder, for its logs
+    return runAdmin(QStringList{"bank-file"} + args, {home.path(), database});
 }
 
 // The fixture copied into `folder` (made when missing) under the temporary folder.

@@ -170,15 +170,7 @@ TEST_F(Mandates, TwoWorkstationsAtOnceApplyAFileOnce)
     ASSERT_FALSE(holder->run("SELECT id FROM subs WHERE id=101 FOR UPDATE").NETERR());
     std::vector<std::unique_ptr<QProcess>> workstations;
     for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("KELVOS_DB_PASSWORD");
-        env.insert("KELVOS_HOME", home.path());
-        env.insert("KELVOS_DRIVE_ROOT", home.path());
-        p->setProcessEnvironment(env);
-        p->start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
-                 {"ugiro-mandates", "--socket", QString::fromStdString(serverSocket()), "--user", "root",
-                  "--database", QString::fromStdString(db.name())});
+        auto p = startAdmin({"ugiro-mandates"}, {home.path(), db.name(), home.path()});
         workstations.push_back(std::move(p));
     }
     for (int waited = 0; waited < 300; ++waited) {

@@ -3,6 +3,7 @@
 // working folder that is also the drive root, and helpers for subscribers
 // with a direct-debit mandate, the fixture files and kelvos-admin.
 
+#include "tests/support/admin_process.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "platform/paths.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,10 +31,7 @@ inline QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct AdminOutcome {
-    int exitCode = -1;
-    QString out, err;
-};
+using AdminOutcome = AdminRun;
 
 class UgiroFixture : public ::testing::Test {
 protected:
@@ -95,18 +92,7 @@ protected:
 
     AdminOutcome admin(const QStringList &args) const
     {
-        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin");
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("KELVOS_DB_PASSWORD");
-        env.insert("KELVOS_HOME", home.path());
-        env.insert("KELVOS_DRIVE_ROOT", home.path());
-        p.setProcessEnvironment(env);
-        p.start(program, args + QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root",
-                                            "--database", QString::fromStdString(db.name())});
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return runAdmin(args, {home.path(), db.name(), home.path()});
     }
 };
 

@@ -2,6 +2,7 @@
 // report states, the payments with the archive and both orders, and the page
 // on the desk with its balance frame, "PDF újraküld" and the recovery look;
 // kelvos-admin desk-tree and account; the refresh after an annulment.
+#include "tests/support/admin_process.h"
 #include "desk/befiz_accountpage.h"
 #include "desk/folyoszla.h"
 #include "desk/tree.h"
@@ -210,24 +211,11 @@ TEST_F(Folyoszla, DeskPageFillsGridsBalanceAndFollowsTheSelectedInvoice)
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out, err;
-};
+using Outcome = test::AdminRun;
 
 Outcome admin(const QStringList &args, const QString &home, const std::string &database)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KELVOS_DB_PASSWORD");
-    env.insert("KELVOS_HOME", home);
-    p.setProcessEnvironment(env);
-    p.start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
-            args + QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root", "--database",
-                               QString::fromStdString(database)});
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::runAdmin(args, {home, database});
 }
 
 }  // namespace

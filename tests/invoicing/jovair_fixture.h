@@ -3,6 +3,7 @@
 // service location, the ticketing and tax authority stand-ins, and
 // kelvos-admin run as another process on the test's database.
 
+#include "tests/support/admin_process.h"
 #include "data/connection.h"
 #include "data/globals.h"
 #include "desk/befiz_accountpage.h"
@@ -10,32 +11,10 @@
 #include "tests/support/testdb.h"
 #include "tools/sim/sim.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 
 namespace kelvos::test {
 
-struct AdminOutcome {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// kelvos-admin with the arguments, on `database` of the test server, with KELVOS_HOME `home`.
-inline AdminOutcome runAdmin(const QStringList &args, const std::string &database, const QString &home)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KELVOS_DB_PASSWORD");
-    env.insert("KELVOS_HOME", home);
-    p.setProcessEnvironment(env);
-    p.start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
-            args + QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root", "--database",
-                               QString::fromStdString(database)});
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using AdminOutcome = AdminRun;
 
 // The desk on Kovács Anna's account page, with the ticketing stand-in as the test site.
 class CreditDesk : public SzolgTest {
@@ -62,7 +41,7 @@ protected:
         G.CTICKETINGPOSTPASSWORD = "Wb5-teszt-Urlap1";
     }
 
-    AdminOutcome admin(const QStringList &args) { return runAdmin(args, db.name(), home.path()); }
+    AdminOutcome admin(const QStringList &args) { return runAdmin(args, {home.path(), db.name()}); }
 
     // Clicks a desk button with the questions' answers queued; every answer must be used.
     void press(const char *button, std::deque<bool> answers)

@@ -276,17 +276,7 @@ TEST_F(Jovair, TwoCreditsOfOneInvoiceAtOnceGiveExactlyOne)
     ASSERT_FALSE(holder->run("START TRANSACTION").NETERR());
     ASSERT_FALSE(holder->run("SELECT Ertek FROM rendszer WHERE Azonositonev='SzamlaSzam' FOR UPDATE").NETERR());
 
-    auto start = [&](const QString &home) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("KELVOS_DB_PASSWORD");
-        env.insert("KELVOS_HOME", home);
-        p->setProcessEnvironment(env);
-        p->start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
-                 {"credit", "500001", "--socket", QString::fromStdString(serverSocket()), "--user", "root",
-                  "--database", QString::fromStdString(db.name())});
-        return p;
-    };
+    auto start = [&](const QString &home) { return startAdmin({"credit", "500001"}, {home, db.name()}); };
     QTemporaryDir otherHome;
     auto first = start(home.path());
     auto second = start(otherHome.path());

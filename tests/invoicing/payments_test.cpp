@@ -1,6 +1,7 @@
 // Payments and balances on the real server: the balance and F_Egyenleg, saving
 // a payment (numbers, rounding, types, refusals), the receipt and the balance
 // letter read back from their PDFs, and the kelvos-admin commands.
+#include "tests/support/admin_process.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
 #include "invoicing/befizment.h"
@@ -372,24 +373,11 @@ TEST_F(Payments, BalanceLetterContinuesOnNewPages)
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out, err;
-};
+using Outcome = test::AdminRun;
 
 Outcome admin(const QStringList &args, const QString &home, const std::string &database)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KELVOS_DB_PASSWORD");
-    env.insert("KELVOS_HOME", home);
-    p.setProcessEnvironment(env);
-    p.start(program, args + QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root",
-                                        "--database", QString::fromStdString(database)});
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::runAdmin(args, {home, database});
 }
 
 }  // namespace

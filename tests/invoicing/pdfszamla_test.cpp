@@ -1,5 +1,6 @@
 // PDF invoices: the batch step's file, digest and registration, re-sending,
 // and the mail queue's failures, against the queue stand-in over HTTPS.
+#include "tests/support/admin_process.h"
 #include "invoicing/pdfszamla.h"
 #include "taxauthority/invoicedata.h"
 #include "tests/invoicing/print_fixture.h"
@@ -312,18 +313,8 @@ TEST_F(PdfSzamla, AdminPdfResendAnswersYesAndExitsByOutcome)
     emailInvoice("700020");
     ASSERT_TRUE(pdfSzamlaKeszites("700020", 0).registered);
     const auto admin = [this](const QStringList &args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KELVOS_HOME", home.path());
-        env.insert("KELVOS_DRIVE_ROOT", home.path());
-        env.remove("KELVOS_DB_PASSWORD");
-        p.setProcessEnvironment(env);
-        p.start(QDir(QCoreApplication::applicationDirPath()).filePath("../kelvos-admin"),
-                QStringList{"pdf-resend"} + args +
-                    QStringList{"--socket", QString::fromStdString(serverSocket()), "--user", "root", "--database",
-                                QString::fromStdString(db.name())});
-        p.waitForFinished(60000);
-        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+        const AdminRun r = runAdmin(QStringList{"pdf-resend"} + args, {home.path(), db.name(), home.path()});
+        return std::make_pair(r.exitCode, r.err);
     };
     EXPECT_EQ(admin({"700020", "--as", "pdfadmin"}).first, 0);
     ASSERT_EQ(mailQueue().entries().size(), 2u);

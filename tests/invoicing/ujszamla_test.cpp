@@ -1,6 +1,7 @@
 // The single invoice: the opening checks, the save as one transaction with
 // its report after COMMIT, the window through the scripted interface, and
 // kelvos-admin invoice as separate processes.
+#include "tests/support/admin_process.h"
 #include "data/connection.h"
 #include "invoicing/szlament.h"
 #include "invoicing/ujszamla.h"
@@ -342,49 +343,24 @@ TEST_F(UjSzamla, WindowEditsItsLinesAndSavesWithTheOutageCheck)
 
 namespace {
 
-struct AdminRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using test::AdminRun;
 
 // kelvos-admin invoice as a process of its own, against the test's database and stand-in.
-class InvoiceProcess {
-public:
-    InvoiceProcess(const std::string &database, const QString &home, const QStringList &args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KELVOS_HOME", home);
-        process_.setProcessEnvironment(env);
-        process_.start(QCoreApplication::applicationDirPath() + "/../kelvos-admin",
-                       QStringList{"invoice"} + args
-                           + QStringList{"--socket", QString::fromStdString(test::serverSocket()), "--database",
-                                         QString::fromStdString(database), "--user", "root"});
-    }
-    AdminRun finish()
-    {
-        AdminRun r;
-        if (!process_.waitForFinished(120000))
-            return r;
-        r.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-        r.out = QString::fromUtf8(process_.readAllStandardOutput());
-        r.err = QString::fromUtf8(process_.readAllStandardError());
-        return r;
-    }
-
-private:
-    QProcess process_;
-};
+std::unique_ptr<QProcess> startInvoice(const std::string &database, const QString &home, const QStringList &args)
+{
+    return test::startAdmin(QStringList{"invoice"} + args, {home, database});
+}
 
 struct InvoiceAdmin : UjSzamla {
     QTemporaryDir workstation;
     void SetUp() override
     {
         UjSzamla::SetUp();
-        if (!QFile::exists(QCoreApplication::applicationDirPath() + "/../kelvos-admin"))
+        if (!QFile::exists(test::adminProgram()))
             GTEST_SKIP() << "kelvos-admin is not built";
         exec("UPDATE rendszer SET Ertek=" + sqlQuote(site.baseUrl()) + " WHERE Azonositonev='NavTeszt_NavEndpointURL'");
     }
-    AdminRun run(const QStringList &args) { return InvoiceProcess(db.name(), workstation.path(), args).finish(); }
+    AdminRun run(const QStringList &args) { return test::finishAdmin(*startInvoice(db.name(), workstation.path(), args)); }
 };
 
 }  // namespace
@@ -432,9 +408,9 @@ TEST_F(InvoiceAdmin, TwoSavesAtOnceGetConsecutiveNumbers)
          + ", product_id, 201, 1, kezdete, lej FROM rates");
     const long long before = counter();
     QTemporaryDir second;
-    InvoiceProcess a(db.name(), workstation.path(), {sub.c_str(), "--nav-checked", "--remark", "első", "--as", "pult1"});
-    InvoiceProcess b(db.name(), second.path(), {"201", "--nav-checked", "--payment", "ÁTUTALÁS"});
-    const AdminRun ra = a.finish(), rb = b.finish();
+    auto a = startInvoice(db.name(), workstation.path(), {sub.c_str(), "--nav-checked", "--remark", "első", "--as", "pult1"});
+    auto b = startInvoice(db.name(), second.path(), {"201", "--nav-checked", "--payment", "ÁTUTALÁS"});
+    const AdminRun ra = test::finishAdmin(*a), rb = test::finishAdmin(*b);
     EXPECT_EQ(ra.exitCode, 0) << ra.err.toStdString();
     EXPECT_EQ(rb.exitCode, 0) << rb.err.toStdString();
     EXPECT_TRUE(ra.out.contains("Számla ")) << ra.out.toStdString();

@@ -1,5 +1,6 @@
 // `kelvos-admin nav` as separate processes against the in-process stand-in:
 // two workstations reporting one invoice at once, and the exit codes.
+#include "tests/support/admin_process.h"
 #include "tests/taxauthority/navoperations_fixture.h"
 
 #include <QCoreApplication>
@@ -10,42 +11,14 @@ using test::NavOperations;
 
 namespace {
 
-struct AdminRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using test::AdminRun;
+using test::adminProgram;
 
-QString adminProgram()
+// kelvos-admin nav as a process of its own, against the test's database and stand-in.
+std::unique_ptr<QProcess> startNav(const std::string &database, const QString &home, const QStringList &navArgs)
 {
-    return QCoreApplication::applicationDirPath() + "/../kelvos-admin";
+    return test::startAdmin(QStringList{"nav"} + navArgs, {home, database});
 }
-
-class AdminProcess {
-public:
-    AdminProcess(const std::string &database, const QString &home, const QStringList &navArgs)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KELVOS_HOME", home);
-        process_.setProcessEnvironment(env);
-        process_.start(adminProgram(), QStringList{"nav"} + navArgs
-                                           + QStringList{"--socket", QString::fromStdString(test::serverSocket()),
-                                                         "--database", QString::fromStdString(database), "--user",
-                                                         "root"});
-    }
-    AdminRun finish()
-    {
-        AdminRun r;
-        if (!process_.waitForFinished(120000))
-            return r;
-        r.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-        r.out = QString::fromUtf8(process_.readAllStandardOutput());
-        r.err = QString::fromUtf8(process_.readAllStandardError());
-        return r;
-    }
-
-private:
-    QProcess process_;
-};
 
 struct NavAdmin : NavOperations {
     QTemporaryDir workstation;
@@ -59,7 +32,7 @@ struct NavAdmin : NavOperations {
                          + " WHERE Azonositonev='NavTeszt_NavEndpointURL'")
                          .NETERR());
     }
-    AdminRun nav(const QStringList &args) { return AdminProcess(db.name(), workstation.path(), args).finish(); }
+    AdminRun nav(const QStringList &args) { return test::finishAdmin(*startNav(db.name(), workstation.path(), args)); }
     using NavOperations::nav;
 };
 
@@ -71,9 +44,9 @@ TEST_F(NavAdmin, TwoWorkstationsAtOnceSendTheInvoiceOnce)
     test::insertInvoice("500001", test::mixedLines());
     nav().setDelayMs(300);  // both are in the middle of their exchanges together
     QTemporaryDir second;
-    AdminProcess a(db.name(), workstation.path(), {"ManageInvoiceRequest", "500001", "CREATE"});
-    AdminProcess b(db.name(), second.path(), {"ManageInvoiceRequest", "500001", "CREATE"});
-    const AdminRun ra = a.finish(), rb = b.finish();
+    auto a = startNav(db.name(), workstation.path(), {"ManageInvoiceRequest", "500001", "CREATE"});
+    auto b = startNav(db.name(), second.path(), {"ManageInvoiceRequest", "500001", "CREATE"});
+    const AdminRun ra = test::finishAdmin(*a), rb = test::finishAdmin(*b);
     EXPECT_EQ(nav().requestCount("manageInvoice"), 1);
     EXPECT_EQ(nav().invoices().size(), 1u);
     EXPECT_EQ(std::min(ra.exitCode, rb.exitCode), 0) << ra.err.toStdString() << rb.err.toStdString();
