@@ -5,6 +5,7 @@
 #include "admin/demo_navexport.h"
 #include "admin/users.h"
 #include "banking/bankfile_parancs.h"
+#include "banking/match_deposits.h"
 #include "banking/ugiro_parancs.h"
 #include "invoicing/csopszla.h"
 #include "data/bproci.h"
@@ -146,6 +147,10 @@ int usage()
                  "                                    what the deposit import makes of a bank, post or card\n"
                  "                                    file, line by line (writes nothing; exit 3 malformed,\n"
                  "                                    4 not recognised, 1 unreadable)\n"
+                 "  match-deposits [--sub ID --from yyyy.mm.dd --to yyyy.mm.dd] [--date yyyy.mm.dd]\n"
+                 "          [--assign DEP=SUB]... [--set DEP=STATUS]... [--save] [--as LOGIN]\n"
+                 "                                    the deposits to process, matched, with the given choices;\n"
+                 "                                    --save books them (exit 1 when a payable row was left)\n"
                  "options: --host H --port P --socket S --user U --password W --database D\n"
                  "         --ticketing-database D --external-database D (default: kelvos.ini [database])\n"
                  "         the database password may instead be given in KELVOS_DB_PASSWORD\n"
@@ -518,6 +523,19 @@ int bankFileCommand(const QStringList &args, const QCommandLineParser &p, const 
     return bankFileParancs(args[1], o);
 }
 
+// match-deposits: the processing tab's matching and booking, acting as --as.
+int matchDepositsCommand(const QCommandLineParser &p, const Connect &c)
+{
+    ui::setBackend(ui::makeConsoleBackend([](const QString &, const QString &) { return true; }, false));
+    if (!connectMain(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    G.AUSER.login = p.isSet("as") ? p.value("as").trimmed().toStdString() : std::string("kelvos-admin");
+    return matchDeposits({p.value("sub"), p.value("from"), p.value("to"), p.value("date"), p.values("assign"),
+                          p.values("set"), p.isSet("save")});
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -557,6 +575,10 @@ int main(int argc, char **argv)
     // Bank files
     p.addOption(QCommandLineOption("fields"));
     p.addOption(QCommandLineOption("identify"));
+    // Deposit matching
+    for (const char *o : {"sub", "from", "to", "assign"})
+        p.addOption(QCommandLineOption(o, o, "value"));
+    p.addOption(QCommandLineOption("save"));
     p.addHelpOption();
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -580,6 +602,8 @@ int main(int argc, char **argv)
         return navDemoExport(args, c);
     if (command == "bank-file")
         return bankFileCommand(args, p, c);
+    if (command == "match-deposits")
+        return matchDepositsCommand(p, c);
     if (isUgiroParancs(command))
         return ugiroCommand(args, p, c);
     if (isBefizParancs(command))
