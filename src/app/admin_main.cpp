@@ -7,6 +7,7 @@
 #include "banking/bankfile_parancs.h"
 #include "banking/match_deposits.h"
 #include "banking/ugiro_parancs.h"
+#include "banking/csopbefiz_parancs.h"
 #include "invoicing/csopszla.h"
 #include "data/bproci.h"
 #include "data/globals.h"
@@ -147,6 +148,9 @@ int usage()
                  "                                    what the deposit import makes of a bank, post or card\n"
                  "                                    file, line by line (writes nothing; exit 3 malformed,\n"
                  "                                    4 not recognised, 1 unreadable)\n"
+                 "  import-deposits [FILE...] [--type NAME]\n"
+                 "                                    imports the waiting (or given) bank, post and card files\n"
+                 "                                    (one line per file; exit 1 when a file was left in its folder)\n"
                  "  match-deposits [--sub ID --from yyyy.mm.dd --to yyyy.mm.dd] [--date yyyy.mm.dd]\n"
                  "          [--assign DEP=SUB]... [--set DEP=STATUS]... [--save] [--as LOGIN]\n"
                  "                                    the deposits to process, matched, with the given choices;\n"
@@ -536,6 +540,19 @@ int matchDepositsCommand(const QCommandLineParser &p, const Connect &c)
                           p.values("set"), p.isSet("save")});
 }
 
+// import-deposits: the deposit window's import, on the main connection.
+int importDepositsCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
+{
+    ui::setBackend(ui::makeConsoleBackend({}, true));
+    if (!connectMain(c) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return 2;
+    }
+    if (p.isSet("as"))
+        G.AUSER.login = p.value("as").trimmed().toStdString();
+    return importDepositsParancs(args.mid(1), p.value("type"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -602,6 +619,8 @@ int main(int argc, char **argv)
         return navDemoExport(args, c);
     if (command == "bank-file")
         return bankFileCommand(args, p, c);
+    if (command == "import-deposits")
+        return importDepositsCommand(args, p, c);
     if (command == "match-deposits")
         return matchDepositsCommand(p, c);
     if (isUgiroParancs(command))
