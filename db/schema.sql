@@ -706,15 +706,6 @@ CREATE TABLE bank_deposits (
   KEY bank_deposits_invoice (invoice_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Lines already seen in the file being imported (the import recreates it
--- as a temporary table of its session).
-CREATE TABLE tmp_bank_deposits (
-  id INT NOT NULL AUTO_INCREMENT,
-  hash VARCHAR(1024) NOT NULL DEFAULT '',
-  csv VARCHAR(1024) NOT NULL DEFAULT '',
-  PRIMARY KEY (id)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
-
 -- ---------------------------------------------------------------------------
 -- Debt recovery
 -- ---------------------------------------------------------------------------
