@@ -13,7 +13,7 @@ QStringList rowTexts(Row row, int columns)
 {
     QStringList texts;
     for (int i = 1; i <= columns; ++i)
-        texts << QString::fromStdString(row.FIELDGET(i).trimmed());
+        texts << QString::fromStdString(AUTOCONVERT(row.FIELDGET(i))).trimmed();
     return texts;
 }
 

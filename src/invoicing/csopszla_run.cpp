@@ -32,6 +32,12 @@ std::string modeCounter(const std::string &mode, const char *prefix)
     return {};
 }
 
+// A column as text whatever its type (ids and invoice numbers are numbers).
+std::string field(const Row &row, std::string_view name)
+{
+    return AUTOCONVERT(row.FIELDGET(name));
+}
+
 bool holdsLock()
 {
     Result r = SQL(std::string("SELECT IS_USED_LOCK('") + kCsopSzlaLock + "') = CONNECTION_ID() AS own");
@@ -81,7 +87,7 @@ std::set<std::string> invoicedSubs(const CsopSzlaIdoszak &period, long long city
     Result r = SQL(invoicedCondition(period) + " AND h.sub_id IN (SELECT id FROM subs WHERE city_id="
                    + std::to_string(cityId) + ")");
     for (long i = 1; i <= r.LASTREC(); ++i)
-        ids.insert(r.GETROW(i).text("sub_id"));
+        ids.insert(field(r.GETROW(i), "sub_id"));
     return ids;
 }
 
@@ -106,7 +112,7 @@ void warn(const std::string &module, const QString &text, const std::string &sub
 // Steps e to g: the tax-number checks; false skips the subscriber (logged).
 bool taxNumberAccepted(const Row &sub)
 {
-    const std::string id = sub.text("Pkod");
+    const std::string id = field(sub, "Pkod");
     const QString taxNumber = QString::fromStdString(sub.text("Adoszam"));
     const QString type = QString::fromStdString(sub.text("subTipus"));
     if (taxNumber.isEmpty()) {
@@ -150,7 +156,7 @@ bool taxNumberAccepted(const Row &sub)
 std::optional<UjSzamlaAdatok> invoiceOf(const Row &sub, const CsopSzlaBeallitas &s)
 {
     UjSzamlaAdatok inv;
-    inv.subId = sub.text("Pkod");
+    inv.subId = field(sub, "Pkod");
     inv.lines = collectInvoiceLines(inv.subId, &inv.phoneRecordIds);
     double net = 0;
     for (PreparedLine &l : inv.lines) {
@@ -223,7 +229,7 @@ void finishPending(long long runId, CsopSzlaTelepulesEredmeny &res)
                      + " AND tipus='SZAMLA' AND finished=1 AND szla_kezbesites='Email' AND email<>'' AND "
                        "(NavElectronicInvoiceHash='' OR PdfInvoiceId=0) ORDER BY bizszam");
     for (long i = 1; i <= pdf.LASTREC(); ++i) {
-        const PdfSzamlaLepes step = pdfSzamlaKeszites(QString::fromStdString(pdf.GETROW(i).text("bizszam")), runId);
+        const PdfSzamlaLepes step = pdfSzamlaKeszites(QString::fromStdString(field(pdf.GETROW(i), "bizszam")), runId);
         if (!step.fileThere || !step.registered)
             ++res.failed;
     }
@@ -241,7 +247,7 @@ void reportPending(long long runId, CsopSzlaTelepulesEredmeny &res)
     Result r = SQL("SELECT bizszam FROM invoiceheaders WHERE cities_for_invoices_id=" + std::to_string(runId)
                    + " AND tipus='SZAMLA' AND finished=1 AND HaveToUploadToNAV=1 AND UploadedToNAV=0 ORDER BY bizszam");
     for (long i = 1; i <= r.LASTREC(); ++i)
-        if (!reportInvoice(QString::fromStdString(r.GETROW(i).text("bizszam"))))
+        if (!reportInvoice(QString::fromStdString(field(r.GETROW(i), "bizszam"))))
             ++res.failed;
 }
 
@@ -285,7 +291,7 @@ SettlementRun invoiceSettlement(const RunRow &run, const CsopSzlaBeallitas &s, c
             return out;
         }
         const Row sub = subs.GETROW(i);
-        const std::string id = sub.text("Pkod");
+        const std::string id = field(sub, "Pkod");
         if (invoiced.count(id))
             continue;
         std::optional<UjSzamlaAdatok> inv = invoiceOf(sub, s);
