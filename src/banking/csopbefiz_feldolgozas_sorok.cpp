@@ -1,6 +1,7 @@
 #include "banking/csopbefiz_feldolgozas_sorok.h"
 
 #include "data/sqlfunc.h"
+#include "invoicing/csopszla.h"
 #include "platform/ui.h"
 
 #include <QRegularExpression>
@@ -229,6 +230,104 @@ long long gridNumber(const std::string &text)
     static const QRegularExpression digits(QStringLiteral("^\\d{1,10}$"));
     const QString t = QString::fromStdString(text).trimmed();
     return digits.match(t).hasMatch() ? t.toLongLong() : 0;
+}
+
+}  // namespace kelvos
+
+namespace kelvos {
+
+namespace {
+
+std::string likeText(const QString &text)
+{
+    return sqlQuote("%" + sqlLikeEscape(text.trimmed().toStdString()) + "%");
+}
+
+std::vector<QStringList> threeColumns(const std::string &query)
+{
+    std::vector<QStringList> rows;
+    Result r = SQL(query);
+    for (long i = 1; i <= r.LASTREC(); ++i) {
+        const Row row = r.GETROW(i);
+        rows.push_back({QString::fromStdString(AUTOCONVERT(row.FIELDGET(1))).trimmed(),
+                        QString::fromStdString(AUTOCONVERT(row.FIELDGET(2))).trimmed(),
+                        QString::fromStdString(AUTOCONVERT(row.FIELDGET(3))).trimmed()});
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool CustomerFields::empty() const
+{
+    for (const QString *f : {&id, &name, &city, &street, &house})
+        if (!f->trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+std::vector<CustomerHit> searchCustomers(const CustomerFields &f)
+{
+    if (f.empty())
+        return {};
+    std::string query = "SELECT sub.id as id, sub.AKTIV as aktiv, sub.name as name, sub.name2 as name2, "
+                        "city.name as city, street.name as street, sub.hsz as hsz FROM subs as sub "
+                        "LEFT JOIN cities as city ON city.id=sub.city_id "
+                        "LEFT JOIN streets as street ON street.id=sub.street_id WHERE 1=1 ";
+    if (!f.id.trimmed().isEmpty())
+        query += " AND sub.id = " + std::to_string(gridNumber(f.id.toStdString()));
+    if (!f.name.trimmed().isEmpty())
+        query += " AND sub.name LIKE " + likeText(f.name);
+    if (!f.city.trimmed().isEmpty())
+        query += " AND city.name LIKE " + likeText(f.city);
+    if (!f.street.trimmed().isEmpty())
+        query += " AND street.name LIKE " + likeText(f.street);
+    if (!f.house.trimmed().isEmpty())
+        query += " AND sub.hsz LIKE " + likeText(f.house);
+    query += " ORDER BY sub.name ASC, city ASC, street ASC LIMIT 0,20 ";
+    std::vector<CustomerHit> hits;
+    Result r = SQL(query);
+    for (long i = 1; i <= r.LASTREC(); ++i) {
+        const Row row = r.GETROW(i);
+        hits.push_back({row.FIELDGET("id").integer(),
+                        "[" + row.text("aktiv") + "] " + row.text("name") + ", " + row.text("name2") + "; "
+                            + row.text("city") + ", " + row.text("street") + " " + row.text("hsz")});
+    }
+    return hits;
+}
+
+std::vector<CustomerHit> searchByInvoiceNumber(const QString &number, bool archive)
+{
+    if (number.trimmed().size() < 6)
+        return {};
+    Result r = SQL(std::string("SELECT sub_id, biz, datum, nev, irsz, varos, utca, hsz FROM ")
+                   + (archive ? "invoices_archive" : "invoices") + " WHERE tipus='SZAMLA' AND nev<>'' AND biz="
+                   + sqlQuote(number.trimmed().toStdString()) + " ORDER BY nev ASC LIMIT 0,1 ");
+    if (r.LASTREC() == 0)
+        return {};
+    const long long sub = r.GETROW(1).FIELDGET("sub_id").integer();
+    CustomerFields byId;
+    byId.id = QString::number(sub);
+    return searchCustomers(byId);
+}
+
+std::vector<QStringList> depositHistory(long long subId)
+{
+    const std::string select = "SELECT DATE_FORMAT(MAX(datum),'%Y.%m.%d') AS datum, ROUND(SUM(ft)) AS ft, "
+                               "MAX(megj) AS megj FROM ";
+    const std::string where = " WHERE sub_id=" + std::to_string(subId) + " AND jel='B' GROUP BY biz "
+                              "ORDER BY MAX(datum) DESC, biz DESC";
+    std::vector<QStringList> rows = threeColumns(select + "invoices" + where);
+    for (QStringList &row : threeColumns(select + "invoices_archive" + where + " LIMIT 30"))
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+std::vector<QStringList> lastBills(long long subId)
+{
+    return threeColumns("SELECT DATE_FORMAT(MAX(datum),'%Y.%m.%d') AS datum, biz, ROUND(SUM(db*ft)) AS osszeg "
+                        "FROM invoices WHERE sub_id=" + std::to_string(subId) + " AND jel='S' GROUP BY biz "
+                        "ORDER BY MAX(datum) DESC, biz DESC LIMIT 10");
 }
 
 }  // namespace kelvos

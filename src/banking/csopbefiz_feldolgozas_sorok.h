@@ -70,3 +70,30 @@ std::optional<double> gridAmount(const std::string &text);
 long long gridNumber(const std::string &text);
 
 }  // namespace kelvos
+
+namespace kelvos {
+
+// ---- The searches beside the grid
+
+// A line of Grid_Customers: id and "[active] name, name 2; city, street house".
+struct CustomerHit {
+    long long id = 0;
+    std::string text;
+};
+struct CustomerFields {
+    QString id, name, city, street, house;
+    bool empty() const;
+};
+// The subscriber search (at most 20, by name, city, street); typed text is
+// matched literally, the id as a number.
+std::vector<CustomerHit> searchCustomers(const CustomerFields &fields);
+// "Szla.keres:": the subscriber of an invoice number (6 characters at least),
+// in invoices or, with `archive`, invoices_archive.
+std::vector<CustomerHit> searchByInvoiceNumber(const QString &number, bool archive);
+
+// Rows of three texts for Grid_DepositHistory ("Dátum", "Összeg", "Megj")
+// and Grid_Bills ("Dátum", "Számlaszám", "Összeg").
+std::vector<QStringList> depositHistory(long long subId);
+std::vector<QStringList> lastBills(long long subId);
+
+}  // namespace kelvos

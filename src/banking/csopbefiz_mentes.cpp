@@ -291,10 +291,10 @@ QString mentesFoglaltUzenet()
                           "Semmi nem került mentésre.");
 }
 
-bool SAVENEWBANKDEPOSITS(std::vector<DepositSor> &rows, const QDate &processingDay, const MentesHaladas &progress,
-                         MentesEredmeny *out)
+bool SAVENEWBANKDEPOSITS(std::vector<DepositSor> &rows, const QDate &processingDay, bool ask,
+                         const MentesHaladas &progress, MentesEredmeny *out)
 {
-    if (!ui::QUESTION(QStringLiteral("Indulhat a befizetések feldolgozása?"), QStringLiteral("FIGYELEM!")))
+    if (ask && !ui::QUESTION(QStringLiteral("Indulhat a befizetések feldolgozása?"), QStringLiteral("FIGYELEM!")))
         return false;
     const MentesEredmeny result = mentesBankiBefizetesek(rows, processingDay, progress);
     if (out)

@@ -38,9 +38,10 @@ QString mentesUzenet(const MentesEredmeny &result);
 // The message when another workstation is saving.
 QString mentesFoglaltUzenet();
 
-// SAVENEWBANKDEPOSITS of the window: the question, the save and its closing
-// message; false when the clerk said no or the lock was busy.
-bool SAVENEWBANKDEPOSITS(std::vector<DepositSor> &rows, const QDate &processingDay,
+// SAVENEWBANKDEPOSITS of the window: the question (when `ask`), the save,
+// the desk's account page refreshed and the closing message; false when the
+// clerk said no or the lock was busy.
+bool SAVENEWBANKDEPOSITS(std::vector<DepositSor> &rows, const QDate &processingDay, bool ask = true,
                          const MentesHaladas &progress = {}, MentesEredmeny *result = nullptr);
 
 }  // namespace kelvos
