@@ -185,16 +185,14 @@ void rowSelected(Tab &t)
         t.id->clear();
     t.filling = false;
     searchChanged(t);
-    if (t.window->subscriberMode() && t.customers->rowCount() > 0) {
-        t.customers->selectRow(0);
-        customerChosen(t);
-    }
     const QDate date = gridDate(row.date);
     t.DatePicker->setDate(date.isValid() ? date : QDate::currentDate());
-    t.filling = true;
     t.Combo_Status->setCurrentIndex(statusComboIndex(row.status));
-    t.filling = false;
     showButtons(t);
+    if (t.window->subscriberMode() && t.customers->rowCount() > 0) {
+        t.customers->selectRow(0);  // a chosen subscriber: its rule for "<< Átír"
+        customerChosen(t);
+    }
 }
 
 // The selected row changed in memory: repaint it and what depends on it.
@@ -214,6 +212,8 @@ void reload(Tab &t)
         filter.to = t.window->to();
     }
     t.rows = loadDepositRows(filter);
+    for (QLineEdit *f : {t.id, t.name, t.city, t.street, t.house})
+        f->setReadOnly(filter.subscriberMode);  // the subscriber mode searches only its subscriber
     t.save->setEnabled(true);
     QFont bold = t.save->font();
     bold.setBold(true);

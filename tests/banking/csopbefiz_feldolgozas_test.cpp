@@ -6,6 +6,7 @@
 #include "tests/banking/csopbefiz_feldolgozas_fixture.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -107,6 +108,29 @@ TEST_F(ProcessingTab, ClerkMatchesCorrectsAndBooksTheDeposits)
               "manual|4567");
     EXPECT_EQ(grid()->rowCount(), 1) << "reloaded: only the foreign-marked row is still new";
     EXPECT_TRUE(shown("Button_ListaFrissites"));
+}
+
+TEST_F(ProcessingTab, SubscriberModeListsTheParkedDepositsOfTheRangeForItsSubscriber)
+{
+    const long long inRange = deposit("bolyi.stm", 2, 2, "pause"), outside = deposit("bolyi.stm", 2, 8, "storno");
+    deposit("bolyi.stm", 2, 4);  // new: not listed in this mode
+    exec("UPDATE bank_deposits SET deposit_date='2026-10-01' WHERE id=" + std::to_string(outside));
+    window.subscriber = 4567;
+    window.dateFrom = new QDateEdit(QDate(2026, 11, 1));
+    window.dateTo = new QDateEdit(QDate(2026, 12, 31));
+    open();
+
+    ASSERT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(grid()->item(0, 0)->text(), QString::number(inRange));
+    EXPECT_EQ(control<QLineEdit>("Edit_ID")->text(), "4567");
+    EXPECT_TRUE(control<QLineEdit>("Edit_ID")->isReadOnly());
+    EXPECT_EQ(control<QTableWidget>("Grid_Customers")->currentRow(), 0) << "the first result is selected";
+    EXPECT_TRUE(shown("Button_Atir")) << "a parked row may be assigned";
+    scripted().answers = {true};  // it names subscriber 123: "A befizetés rekord már azonosított..."
+    control<QPushButton>("Button_Atir")->click();
+    EXPECT_EQ(grid()->item(0, 1)->text(), "4567");
+    delete window.dateFrom;
+    delete window.dateTo;
 }
 
 }  // namespace kelvos::test
