@@ -1,10 +1,12 @@
 #include "shell/menu.h"
 
+#include "banking/csopbefiz.h"
 #include "banking/ugiro.h"
 #include "data/globals.h"
 #include "data/sqllog.h"
 #include "desk/pult.h"
 #include "desk/registers.h"
+#include "invoicing/csopszla_window.h"
 #include "platform/ui.h"
 #include "shell/infocegadatok.h"
 #include "shell/jelszocsere.h"
@@ -52,14 +54,14 @@ std::vector<MenuEntry> makeTable()
         keyed("Ügyfélpult", "PULT", PULT, "F2"),
         sep(),
         item("Csoportos befizetések", "CSOPBEFIZ", CSOPBEFIZ),
-        item("Csoportos befizetések ÚJ!", "CSOPBEFIZNEW", nullptr),
+        item("Csoportos befizetések ÚJ!", "CSOPBEFIZNEW", [] { CSOPBEFIZNEW(); }),
         item("Befiz.Nyomt. ÚJ!", "RBEFIZNEW", nullptr),
         item("Lista könyvelésre", "REP_BANKDEPOSIT", nullptr),
         sep(),
         item("PDF számla igénylések", "BRW_PDFINVOICEREQUESTS", nullptr),
         sep(),
         item("Kézbesítési módok számossága", "KEZBESITESIMODOKSZAMOSSAGA", KEZBESITESIMODOKSZAMOSSAGA, Gate::Right1),
-        item("Csoportos számla készítés", "CSOPSZLAKESZ", nullptr, Gate::Right1),
+        item("Csoportos számla készítés", "CSOPSZLAKESZ", CSOPSZLAKESZ, Gate::Right1),
         sep(),
         item("Számlák NAV-os állapota", "CHECKINVOICESFROMNAV", [] { CHECKINVOICESFROMNAV(); }, Gate::Right1),
 

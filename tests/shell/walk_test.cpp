@@ -265,7 +265,8 @@ std::vector<Step> Walk::menuSteps()
         todo("REP_BANKDEPOSIT#1", "REP_BANKDEPOSIT"),
         todo("BRW_PDFINVOICEREQUESTS#1", "BRW_PDFINVOICEREQUESTS"),
         {"KEZBESITESIMODOKSZAMOSSAGA#1", {}, {"Posta: 3 db…"}},
-        todo("CSOPSZLAKESZ#1", "CSOPSZLAKESZ"),
+        // The demo has active subscribers without a fee item: go on without the desk's list.
+        {"CSOPSZLAKESZ#1", both(answer(false), window("CsopSzlaKesz", [](QDialog &w) { click(w, "Bt_Kilep"); })), {}},
         {"CHECKINVOICESFROMNAV#1", window("CheckInvoicesFromNav", [](QDialog &w) {
              auto *number = control<QLineEdit>(w, "inputInvoiceNumber");
              number->setText("500100");
