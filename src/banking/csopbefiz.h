@@ -72,6 +72,20 @@ void CSOPBEFIZNEW(long long subscriber = 0);
 // The desk's "Befiz. keresés": the window for the selected row's "Kód".
 void ONCLICK_CSOPBEFIZNEW();
 
+// ---- The tabs (the processing tab is built apart)
+// "Importálás": the file list, the payment type, the import and the monthly summary.
+QWidget *buildImportTab(CsopBefiz &window);
+// "Archívum": the deposit search.
+QWidget *buildArchiveTab(CsopBefiz &window);
+// Fills Grid_FileList with the waiting files; their number.
+int FILLFILELISTGRID(CsopBefiz &window);
+// Imports every listed file that has a type (after the question).
+void ACTION_IMPORTCSV(CsopBefiz &window);
+// The monthly summary of the year and month chosen.
+void GRIDFILL_CHECKBANKDEPOSITS(CsopBefiz &window);
+// The archive search with the filters as they stand.
+void GRID_FILLARCHIVDEPOSITS(CsopBefiz &window);
+
 // ---- Importing files (no window needed)
 
 // A waiting file of the file list.

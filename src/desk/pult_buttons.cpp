@@ -2,6 +2,7 @@
 // its work, the invoice number search, and the rights that hide buttons.
 #include "desk/pult.h"
 
+#include "banking/csopbefiz.h"
 #include "data/globals.h"
 #include "desk/befiz.h"
 #include "desk/dij.h"
@@ -86,7 +87,7 @@ const PultButton kButtons[] = {
     {"Bt_FizetesiFelszolitas", "Fizetési felszólítás", "", [] { FEJLESZTESALATT("RFELSZ"); }, kOnSubscriber},
     {"Bt_Hatralekos", "Hátralékos", "", [] { FEJLESZTESALATT("RECUP_INIT"); }, kOnSubscriber},
     {"Bt_NavLekerd", "NAV Lekérd.", "", PULT_CHECKINVOICESSTATUSFROMNAV},
-    {"Bt_BefizKereses", "Befiz. keresés", "", [] { FEJLESZTESALATT("ONCLICK_CSOPBEFIZNEW"); }, kOnSubscriber},
+    {"Bt_BefizKereses", "Befiz. keresés", "", ONCLICK_CSOPBEFIZNEW, kOnSubscriber},
     // Fault tickets page
     {"Bt_HibaFelvetel", "Hiba felvétel", "", [] { FEJLESZTESALATT("HIBAFELVET"); }, kOnSubscriber},
     {"Bt_FelvetelJavit", "Felvételt javít", "", [] { FEJLESZTESALATT("HIBAFELVET"); }, kOnSubscriber},

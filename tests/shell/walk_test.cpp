@@ -258,9 +258,9 @@ std::vector<Step> Walk::menuSteps()
     const auto deskShown = [this] { EXPECT_TRUE(desk().isVisible()); };
     return {
         {"PULT#1", hideDesk, {}},
-        {"CSOPBEFIZ#1", window("CsopBefiz", [](QDialog &w) { click(w, "Bt_1"); }),
-         {underway("CSOPBEFIZNEW")}},
-        todo("CSOPBEFIZNEW#1", "CSOPBEFIZNEW"),
+        {"CSOPBEFIZ#1", both(window("CsopBefiz", [](QDialog &w) { click(w, "Bt_1"); }),
+                             window("CsopBefizNew", [](QDialog &w) { w.reject(); })), {}},
+        {"CSOPBEFIZNEW#1", window("CsopBefizNew", [](QDialog &w) { w.reject(); }), {}},
         todo("RBEFIZNEW#1", "RBEFIZNEW"),
         todo("REP_BANKDEPOSIT#1", "REP_BANKDEPOSIT"),
         todo("BRW_PDFINVOICEREQUESTS#1", "BRW_PDFINVOICEREQUESTS"),
