@@ -614,6 +614,8 @@ CREATE TABLE invoiceheaders (
   PdfInvoiceId INT NOT NULL DEFAULT 0,
   NavInvoiceAppearance VARCHAR(20) NOT NULL DEFAULT '',
   NavElectronicInvoiceHash VARCHAR(128) NOT NULL DEFAULT '',
+  -- position of the invoice in the upload of NavTransactionId (batched uploads)
+  NavInvoiceIndex INT NOT NULL DEFAULT 1,
   PRIMARY KEY (id),
   UNIQUE KEY invoiceheaders_bizszam (bizszam),
   KEY invoiceheaders_sub (sub_id),

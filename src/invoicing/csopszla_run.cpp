@@ -235,20 +235,27 @@ void finishPending(long long runId, CsopSzlaTelepulesEredmeny &res)
     }
 }
 
-bool reportInvoice(const QString &number)
+// Reports the invoices in requests of up to 100; those not accepted count as failures.
+int report(const QStringList &numbers)
 {
-    NAVRESTAPIV3(QStringLiteral("ManageInvoiceRequest"), number, QStringLiteral("CREATE"));
-    const NavUploadOutcome o = navLastUploadOutcome();
-    return o == NavUploadOutcome::Accepted || o == NavUploadOutcome::Pending;
+    int failed = 0;
+    for (qsizetype from = 0; from < numbers.size(); from += kNavMaxInvoicesPerRequest) {
+        const NavBatchUpload u = navUploadInvoices(numbers.mid(from, kNavMaxInvoicesPerRequest));
+        failed += int(u.notSent.size());  // the refused ones are counted after the final check
+    }
+    return failed;
 }
 
+// The run's invoices not reported yet: the last request of the settlement,
+// and whatever a stopped run left unreported.
 void reportPending(long long runId, CsopSzlaTelepulesEredmeny &res)
 {
     Result r = SQL("SELECT bizszam FROM invoiceheaders WHERE cities_for_invoices_id=" + std::to_string(runId)
                    + " AND tipus='SZAMLA' AND finished=1 AND HaveToUploadToNAV=1 AND UploadedToNAV=0 ORDER BY bizszam");
+    QStringList numbers;
     for (long i = 1; i <= r.LASTREC(); ++i)
-        if (!reportInvoice(QString::fromStdString(field(r.GETROW(i), "bizszam"))))
-            ++res.failed;
+        numbers << QString::fromStdString(field(r.GETROW(i), "bizszam"));
+    res.failed += report(numbers);
 }
 
 // Step 5: the run row's counters from its SZAMLA headers, so they are exact
@@ -283,6 +290,7 @@ SettlementRun invoiceSettlement(const RunRow &run, const CsopSzlaBeallitas &s, c
     }
     const std::set<std::string> invoiced = invoicedSubs(s.period, (long long)city.GETROW(1).num("city_id"));
     const int total = int(subs.LASTREC());
+    QStringList toReport;
     for (long i = 1; i <= total; ++i) {
         if (fb.progress)
             fb.progress(int(i - 1), total);
@@ -321,8 +329,12 @@ SettlementRun invoiceSettlement(const RunRow &run, const CsopSzlaBeallitas &s, c
             if (!step.fileThere || !step.registered)
                 ++out.result.failed;
         }
-        if (!reportInvoice(w.number))
-            ++out.result.failed;
+        // The invoice joins the next request after its PDF step.
+        toReport << w.number;
+        if (toReport.size() == kNavMaxInvoicesPerRequest) {
+            out.result.failed += report(toReport);
+            toReport.clear();
+        }
     }
     if (fb.progress)
         fb.progress(total, total);
@@ -334,6 +346,14 @@ SettlementRun invoiceSettlement(const RunRow &run, const CsopSzlaBeallitas &s, c
     reportPending(run.id, out.result);
     closeRunRow(run.id);
     return out;
+}
+
+// Invoices of the run the authority did not take: ABORTED, or not accepted after every attempt.
+int rejectedInvoices(long long runId)
+{
+    Result r = SQL("SELECT COUNT(*) AS n FROM invoiceheaders WHERE cities_for_invoices_id=" + std::to_string(runId)
+                   + " AND tipus='SZAMLA' AND (NavInvoiceStatus='ABORTED' OR UploadedToNAV=3)");
+    return int(r.GETROW(1).num("n"));
 }
 
 CsopSzlaEredmeny stop(CsopSzlaEredmeny r, CsopSzlaKimenet outcome, const QString &message)
@@ -381,6 +401,11 @@ CsopSzlaEredmeny DO_CREATEINVOICES(const CsopSzlaBeallitas &s, const CsopSzlaVis
                                        "Indítsa újra a befejezéséhez!"));
     }
     NAVRESTAPIV3(QStringLiteral("CheckFromNavAllInvoiceStatus"));
+    for (CsopSzlaTelepulesEredmeny &one : result.settlements) {
+        const int rejected = rejectedInvoices(one.runId);
+        one.failed += rejected;
+        failures = failures || rejected > 0;
+    }
     result.outcome = failures ? CsopSzlaKimenet::DoneWithFailures : CsopSzlaKimenet::Done;
     result.message = "Kész, " + QString::number(result.invoices)
                      + " db számla készült!\r\nMost betöltődik a NAV-nak feltöltött számlák állapot lekérdezés "

@@ -103,7 +103,7 @@ std::string headerValue(const Row &h, const std::string &column, const std::stri
     if (column == "NavError" || column == "NavErrorAnnul" || column == "UploadedToNAV" || column == "PdfInvoiceId"
         || column == "nyomtatva")
         return "0";
-    if (column == "HaveToUploadToNAV")
+    if (column == "HaveToUploadToNAV" || column == "NavInvoiceIndex")
         return "1";
     if (column == "kelt")
         return sqlQuote(today);

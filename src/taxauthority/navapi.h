@@ -34,6 +34,18 @@ enum class NavUploadOutcome {
 };
 NavUploadOutcome navLastUploadOutcome();
 
+// Reports the invoices (at most 100) in one manageInvoice request after one
+// token exchange; each accepted header gets the transaction id and its index.
+struct NavBatchUpload {
+    QString transactionId;
+    QStringList accepted;  // received under transactionId
+    QStringList pending;   // sent, answer lost: the status check settles them
+    QStringList failed;    // not accepted after every attempt (UploadedToNAV 3)
+    QStringList notSent;   // no token: left as they were
+};
+inline constexpr int kNavMaxInvoicesPerRequest = 100;
+NavBatchUpload navUploadInvoices(const QStringList &numbers, const QString &operation = QStringLiteral("CREATE"));
+
 // Positions in ATAXPAYER / the result of "QueryTaxpayerRequest".
 enum TaxpayerField {
     TaxpayerFuncCode = 0,

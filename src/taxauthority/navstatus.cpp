@@ -13,6 +13,8 @@
 #include "taxauthority/navoperations.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
 
 namespace kelvos {
 
@@ -50,6 +52,73 @@ void writeStatus(const QString &transactionId, bool annulment, const QString &st
                      QString::fromStdString(r.errorText()), QStringLiteral("SQL"));
 }
 
+// One processingResult of a status answer.
+struct IndexResult {
+    QString index, status, code;
+};
+
+// The processingResults of an answer: index, invoiceStatus and the first
+// business validation result code of each.
+std::vector<IndexResult> processingResults(const QString &answer)
+{
+    std::vector<IndexResult> results;
+    QXmlStreamReader xml(answer);
+    bool inside = false, business = false;
+    while (!xml.atEnd() && !xml.hasError()) {
+        xml.readNext();
+        const QStringView name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("processingResult")) {
+                results.push_back({});
+                inside = true;
+            } else if (inside && name == QLatin1String("businessValidationMessages")) {
+                business = true;
+            } else if (inside && name == QLatin1String("index") && results.back().index.isEmpty()) {
+                results.back().index = xml.readElementText().trimmed();
+            } else if (inside && name == QLatin1String("invoiceStatus")) {
+                results.back().status = xml.readElementText().trimmed();
+            } else if (inside && business && name == QLatin1String("validationResultCode")
+                       && results.back().code.isEmpty()) {
+                results.back().code = xml.readElementText().trimmed();
+            }
+        } else if (xml.isEndElement()) {
+            if (name == QLatin1String("processingResult"))
+                inside = false;
+            else if (name == QLatin1String("businessValidationMessages"))
+                business = false;
+        }
+    }
+    return results;
+}
+
+// Each invoice of a transaction gets the result of its own index (a batched
+// upload carries up to 100); false when the answer has no usable results.
+bool writeEachIndex(const QString &transactionId, const QString &answer)
+{
+    const std::vector<IndexResult> results = processingResults(answer);
+    if (results.empty())
+        return false;
+    for (const IndexResult &r : results) {
+        bool number = false;
+        const int index = r.index.toInt(&number);
+        if (!number || index < 1 || !isInvoiceStatus(r.status) || !isValidationCode(r.code))
+            return false;
+    }
+    for (const IndexResult &r : results) {
+        const std::string statement = "UPDATE invoiceheaders SET NavInvoiceStatus=" + column(r.status, 20)
+                                      + ", NavValidationResultCode=" + column(r.code, 1000)
+                                      + ", NavError=" + (r.code.isEmpty() ? "0" : "1") + " WHERE NavTransactionId="
+                                      + sqlQuote(transactionId.toStdString()) + " AND NavInvoiceIndex="
+                                      + std::to_string(r.index.toInt());
+        SQLLOG(statement);
+        Result u = SQL(statement);
+        if (u.NETERR())
+            NAVSTEPERROR("QueryTransactionStatusRequestV3(" + transactionId + ") -> UPDATE invoiceheaders",
+                         QString::fromStdString(u.errorText()), QStringLiteral("SQL"));
+    }
+    return true;
+}
+
 void countDown()
 {
     for (int n = 5; n >= 1; --n)
@@ -85,7 +154,9 @@ QStringList settlePending(const Row &row, const QString &number)
     if (holding.held) {
         const std::string id = holding.transactionId.isEmpty()
                                    ? std::string()
-                                   : "NavTransactionId=" + sqlQuote(holding.transactionId.toStdString()) + ", ";
+                                   : "NavTransactionId=" + sqlQuote(holding.transactionId.toStdString())
+                                         + ", NavInvoiceIndex=" + (holding.index.isEmpty() ? "1" : holding.index.toStdString())
+                                         + ", ";
         Result r = SQL("UPDATE invoiceheaders SET " + id + "UploadedToNAV=2 WHERE bizszam="
                        + sqlQuote(number.toStdString()) + " AND UploadedToNAV=1 AND IFNULL(NavTransactionId,'')=''");
         if (r.NETERR()) {
@@ -118,7 +189,8 @@ QStringList settlePending(const Row &row, const QString &number)
 }
 
 // The status answer of one invoice's transaction ({} when there was nothing to ask).
-QStringList checkRow(const Row &row, bool annulment)
+// `asked` holds the transactions asked already in this check: each is asked once.
+QStringList checkRow(const Row &row, bool annulment, QSet<QString> &asked)
 {
     const QString number = QString::fromStdString(ANY2STR(row.FIELDGET("bizszam")));
     ui::WAITON("NAV-nak felküldött számla/számlák lekérdezése. Számlaszám: " + number);
@@ -133,6 +205,9 @@ QStringList checkRow(const Row &row, bool annulment)
         NAVWARNINGLOGV3("CheckFromNavAllInvoiceStatusV3 -> " + number + ": nincs tranzakció azonosító, nincs mit lekérdezni");
         return {};
     }
+    if (asked.contains(transactionId))
+        return {};
+    asked.insert(transactionId);
     return queryStatus(transactionId, annulment);
 }
 
@@ -196,7 +271,8 @@ QStringList QUERYTRANSACTIONSTATUSREQUESTV3(const QString &transactionId, const 
     else
         XMLLOGV3(navFileStamp() + "_XmlQueryTransactionStatus_" + kind + "_RESPONSE_" + transactionId + ".xml", answer,
                  "TransactionStatus");
-    writeStatus(transactionId, annulment, result[3], result[4], error);
+    if (annulment || !writeEachIndex(transactionId, answer))
+        writeStatus(transactionId, annulment, result[3], result[4], error);
     NAVLOGV3(context + " -> " + result.join("; "));
     return result;
 }
@@ -253,8 +329,9 @@ void CHECKFROMNAVALLINVOICESTATUSV3(const QString &invoiceNumber, const QString 
                      QString::fromStdString(rows.errorText()), QStringLiteral("SQL"));
     const bool annulment = mode == "ANNUL" || mode == "ANNUL_5_SEC";
     const bool oneInvoice = !invoiceNumber.isEmpty() && invoiceNumber != "0";
+    QSet<QString> asked;
     for (long i = 1; i <= rows.LASTREC(); ++i) {
-        const QStringList status = checkRow(rows.GETROW(i), annulment);
+        const QStringList status = checkRow(rows.GETROW(i), annulment, asked);
         if (oneInvoice && !status.isEmpty() && !status[0].isEmpty() && status[0] != "OK")
             ui::MSGBOX("A NAV hibával válaszolt a(z) " + invoiceNumber + " számla lekérdezésére: " + status[1] + " - "
                            + status[2] + "\nA tárolt állapot nem változott.",

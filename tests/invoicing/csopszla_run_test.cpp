@@ -167,3 +167,32 @@ TEST_F(CsopSzlaRun, RefusalsLeaveEverythingAsItWas)
     EXPECT_EQ(rows("invoiceheaders", "1"), 0);
     EXPECT_EQ(rows("cities_for_invoices", "status=0"), 1);
 }
+
+// 250 invoices go in three requests; the final check asks each transaction
+// once and marks only the header the authority ABORTED.
+TEST_F(CsopSzlaRun, BatchedReportMarksOnlyTheAbortedInvoice)
+{
+    exec("INSERT INTO subs (id, name, city_id, street_id, tipus, fizmod, szla_kezbesites, aktiv) "
+         "SELECT 1000+seq, 'Előfizető', " + std::to_string(city) + ", " + std::to_string(street)
+         + ", 'MAGÁNSZEMÉLY', 'Átutalás', 'Posta', 'A' FROM seq_0_to_248");
+    exec("INSERT INTO provlocations (sub_id, city_id, street_id) SELECT id, city_id, street_id FROM subs WHERE id>=1000");
+    exec("INSERT INTO rates (provlocation_id, product_id, sub_id, db, kezdete, lej) SELECT pl.id, r.product_id, "
+         "pl.sub_id, 1, r.kezdete, r.lej FROM provlocations pl, rates r WHERE pl.sub_id>=1000 AND r.sub_id=" + sub);
+    const long long first = std::stoll(text("SELECT Ertek FROM rendszer WHERE Azonositonev='SzamlaSzam'")) + 1;
+    const std::string aborted = std::to_string(first + 149);
+    nav().abortInvoice(aborted);
+    ASSERT_TRUE(csopSzlaTelepulesValaszt(period, city));
+
+    const CsopSzlaEredmeny r = DO_CREATEINVOICES(settings());
+    EXPECT_EQ(r.outcome, CsopSzlaKimenet::DoneWithFailures) << r.message.toStdString();
+    EXPECT_EQ(r.invoices, 250);
+    ASSERT_EQ(r.settlements.size(), 1u);
+    EXPECT_EQ(r.settlements[0].failed, 1);
+    EXPECT_EQ(nav().requestCount("manageInvoice"), 3);
+    EXPECT_EQ(nav().requestCount("queryTransactionStatus"), 3);
+    EXPECT_EQ(rows("invoiceheaders", "NavInvoiceStatus='ABORTED'"), 1);
+    EXPECT_EQ(rows("invoiceheaders", "NavInvoiceStatus='ABORTED' AND bizszam=" + aborted + " AND NavInvoiceIndex=50"), 1);
+    EXPECT_EQ(rows("invoiceheaders", "NavInvoiceStatus='DONE' AND UploadedToNAV=2"), 249);
+    EXPECT_EQ(number("SELECT COUNT(DISTINCT NavTransactionId) FROM invoiceheaders"), 3);
+    EXPECT_EQ(number("SELECT COUNT(DISTINCT NavTransactionId, NavInvoiceIndex) FROM invoiceheaders"), 250);
+}

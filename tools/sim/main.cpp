@@ -39,6 +39,10 @@ void usage()
                  "  --nav-queries-until-done N  status queries answered RECEIVED/PROCESSING before the result\n"
                  "  --nav-timestamp-tolerance S allowed clock difference in seconds (300)\n"
                  "  --nav-delay-ms N            every Online Invoice answer waits N ms\n"
+                 "  --nav-abort-invoice N       the upload of invoice N is ABORTED (business ERROR); repeatable\n"
+                 "  --nav-warn-invoice N        the upload of invoice N gets a business WARN; repeatable\n"
+                 "  --nav-taxpayers FILE        the taxpayer register: per line taxpayer id, name, postal code,\n"
+                 "                              city, street, public place category, number (tab-separated)\n"
                  "PDF mail queue (/admin/...):\n"
                  "  --mailqueue-user EMAIL      the service account (its password: $KELVOS_MAILQUEUE_PASSWORD)\n"
                  "  --mailqueue-namespace URI   namespace of the registration documents\n"
@@ -58,6 +62,8 @@ struct NavFailures {
     int dropUploads = 0;
     int failTokens = 0;
     int delayMs = 0;
+    std::vector<std::string> abortInvoices, warnInvoices;
+    std::string taxpayersFile;
 };
 
 // The mail queue's options; false for an option of nobody's.
@@ -141,6 +147,12 @@ bool parse(int argc, char **argv, kelvos::sim::SimConfig &config, NavFailures &f
             config.nav.timestampToleranceSeconds = std::stoi(next());
         else if (arg == "--nav-delay-ms")
             failures.delayMs = std::stoi(next());
+        else if (arg == "--nav-abort-invoice")
+            failures.abortInvoices.push_back(next());
+        else if (arg == "--nav-warn-invoice")
+            failures.warnInvoices.push_back(next());
+        else if (arg == "--nav-taxpayers")
+            failures.taxpayersFile = next();
         else if (!parseMailQueueOption(arg, next, config.mailQueue))
             return false;
     }
@@ -200,11 +212,26 @@ int main(int argc, char **argv)
         config.mailQueue.password = password;
 
     kelvos::sim::Sim sim(config);
+    if (!failures.taxpayersFile.empty()) {
+        std::vector<kelvos::sim::NavTaxpayer> register_ = kelvos::sim::defaultNavTaxpayers();
+        try {
+            for (kelvos::sim::NavTaxpayer &t : kelvos::sim::readNavTaxpayers(failures.taxpayersFile))
+                register_.push_back(std::move(t));
+        } catch (const std::exception &e) {
+            std::cerr << "kelvos-sim: " << e.what() << "\n";
+            return 1;
+        }
+        sim.nav().setTaxpayers(std::move(register_));
+    }
     sim.nav().preload(demo);
     sim.nav().refuseUploads(failures.refuseUploads);
     sim.nav().dropUploads(failures.dropUploads);
     sim.nav().failTokenExchanges(failures.failTokens);
     sim.nav().setDelayMs(failures.delayMs);
+    for (const std::string &number : failures.abortInvoices)
+        sim.nav().abortInvoice(number);
+    for (const std::string &number : failures.warnInvoices)
+        sim.nav().warnInvoice(number);
     if (!sim.start()) {
         std::cerr << "kelvos-sim: cannot listen on " << config.host << ":" << config.port << "\n";
         return 1;

@@ -1,6 +1,10 @@
 // The Online Invoice stand-in: routing, the failures on demand and the inspection of what arrived.
 #include "nav.h"
 
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 #include "nav_detail.h"
 #include "nav_schema_dir.h"
 
@@ -218,6 +222,46 @@ void NavService::warnInvoice(const std::string &invoiceNumber)
 {
     std::lock_guard lock(mutex_);
     warned_.insert(invoiceNumber);
+}
+
+void NavService::abortInvoice(const std::string &invoiceNumber)
+{
+    std::lock_guard lock(mutex_);
+    aborted_.insert(invoiceNumber);
+}
+
+std::vector<NavTaxpayer> readNavTaxpayers(const std::string &path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read the taxpayer file " + path);
+    std::vector<NavTaxpayer> list;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string part; std::getline(fields, part, '\t');)
+            f.push_back(part);
+        f.resize(7);
+        if (f[0].size() != 8)
+            throw std::runtime_error("not a taxpayer id in " + path + ": " + f[0]);
+        NavTaxpayer t;
+        t.taxpayerId = f[0];
+        t.vatCode = "2";
+        t.countyCode = "02";
+        t.name = f[1];
+        t.postalCode = f[2];
+        t.city = f[3];
+        t.streetName = f[4];
+        t.publicPlaceCategory = f[5];
+        t.number = f[6];
+        list.push_back(t);
+    }
+    return list;
 }
 
 void NavService::setTaxpayers(std::vector<NavTaxpayer> list)

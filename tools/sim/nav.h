@@ -52,6 +52,11 @@ struct NavTaxpayer {  // one entry of the taxpayer register the queryTaxpayer op
 
 // The register the stand-in starts with: the operator (12345676) and a few customers.
 std::vector<NavTaxpayer> defaultNavTaxpayers();
+// A taxpayer register file: one company a line, tab-separated: the 8-digit
+// taxpayer id, name, postal code, city, street name, public place category,
+// house number (the address fields may be left off). Empty lines and lines
+// starting with '#' are skipped. Throws std::runtime_error when unreadable.
+std::vector<NavTaxpayer> readNavTaxpayers(const std::string &path);
 
 // The folder of the published schemas: the setting of nav_schema_dir.h.
 std::string defaultNavSchemaDir();
@@ -113,6 +118,7 @@ public:
     void setListingDelayMs(int ms);
     void setDelayMs(int ms);         // every answer waits this long
     void warnInvoice(const std::string &invoiceNumber);  // business validation WARN for that invoice
+    void abortInvoice(const std::string &invoiceNumber);  // business validation ERROR (ABORTED) for that invoice
     void setTaxpayers(std::vector<NavTaxpayer> list);
     // What a demo database already reported (nav_demo.h): its invoices, each in a
     // transaction of its own with its final status, and its companies as taxpayers.
@@ -186,6 +192,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<NavTaxpayer> taxpayers_;
     std::set<std::string> warned_;
+    std::set<std::string> aborted_;
     std::map<std::string, std::vector<std::string>> requests_;
     std::set<std::string> requestIds_;
     std::map<std::string, Token> tokens_;

@@ -362,6 +362,9 @@ std::string NavService::openTransaction(const NavUser &user, bool annulment, std
                                          item.invoiceNumber});
             if (modifying(item.operation))
                 checkModification(item, invoices_);
+            if (aborted_.count(item.invoiceNumber) > 0)
+                item.business.push_back({"ERROR", "DEMANDED_ERROR", "Hiba a tesztkörnyezet kérésére.",
+                                         "invoiceNumber", item.invoiceNumber});
             if (warned_.count(item.invoiceNumber) > 0)
                 item.business.push_back({"WARN", "DEMANDED_WARNING", "Figyelmeztetés a tesztkörnyezet kérésére.",
                                          "invoiceNumber", item.invoiceNumber});
