@@ -18,6 +18,7 @@
 #include "invoicing/invoice_parancs.h"
 #include "invoicing/jovair_parancs.h"
 #include "invoicing/nyomtat_parancsok.h"
+#include "invoicing/csopszla_nyomtat.h"
 #include "invoicing/pdfszamla.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -585,6 +586,7 @@ int main(int argc, char **argv)
     p.addOption(QCommandLineOption("recovery-confirmed"));
     addInvoiceOptions(p);
     addBatchOptions(p);
+    addBatchPrintOptions(p);
     // Direct debit
     for (const char *o : {"folder", "subs"})
         p.addOption(QCommandLineOption(o, o, "value"));
@@ -640,6 +642,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
             return 2;
         }
+        if (args.value(1) == "print")
+            return batchPrintCommand(p);
         return batchParancs(args, p);
     }
     if (isJovairParancs(command))

@@ -5,6 +5,7 @@
 #include "platform/office.h"
 #include "platform/print_printers.h"
 #include "tests/invoicing/print_fixture.h"
+#include "tests/support/admin_process.h"
 
 #include <QCommandLineParser>
 #include <QDialog>
@@ -12,6 +13,7 @@
 
 using namespace kelvos;
 using namespace kelvos::test;
+using kelvos::test::AdminRun;
 
 namespace {
 
@@ -241,11 +243,17 @@ TEST_F(BatchPrint, CommandPrintsThroughThePdfPrinterIntoTheFolderAndRefusesBadAr
                        folder}),
               0);
     EXPECT_EQ(printedHeader("500001"), 0);
-    EXPECT_EQ(command({"--year", "2026", "--month", "3", "--modes", "SargaCsekk", "--no-slip", "--pdf-folder", folder}),
-              0);
+    // The real print as an operator's script runs it.
+    if (!QFile::exists(adminProgram()))
+        GTEST_SKIP() << "kelvos-admin is not built";
+    const AdminRun printed = runAdmin({"batch", "print", "--year", "2026", "--month", "3", "--modes", "SargaCsekk",
+                                       "--no-slip", "--pdf-folder", folder},
+                                      {path("admin"), db.name(), home.path()});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_EQ(printed.out, "         1 db számla került nyomtatásra\n");
     EXPECT_EQ(printedHeader("500001"), 1);
     const QStringList files = QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(files.size(), 2);
+    ASSERT_EQ(files.size(), 2) << "the trial's and the print's";
     for (const QString &f : files)
         EXPECT_TRUE(pdfText(QDir(folder).filePath(f), false).contains("500001"));
 }
