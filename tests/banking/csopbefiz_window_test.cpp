@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -193,6 +194,39 @@ TEST_F(DepositWindow, ArchiveFiltersLimitAndRenewal)
         EXPECT_TRUE(scripted().messages.contains("Maximum 1000 rekord!"));
         max->setText("2");
         EXPECT_EQ(archiveSearch(d).size(), 2);
+        return 0;
+    });
+    CSOPBEFIZNEW();
+    ASSERT_TRUE(ran);
+}
+
+TEST_F(DepositWindow, MonthlySummarySumsTheBookedStatusesPerDayAndSource)
+{
+    SQL("INSERT INTO bank_deposits (bank_id, bank, amount, deposit_date, status) VALUES "
+        "(2, 'BÓLYI TKSZ', 12345, '2026-12-01', 'identified'), (2, 'BÓLYI TKSZ', 655, '2026-12-01', 'manual'), "
+        "(14, 'SÁRGA CSEKK', 1000, '2026-12-01', 'manual'), (2, 'BÓLYI TKSZ', 999, '2026-12-01', 'new'), "
+        "(12, 'OTP', 2000000, '2026-12-31', 'ugiro_payed_but_payin'), (12, 'OTP', 5, '2026-11-30', 'identified')");
+    bool ran = false;
+    scripted().modals.push_back([&](QDialog &d) {
+        ran = true;
+        find<QSpinBox>(d, "Edit_Year")->setValue(2026);
+        find<QComboBox>(d, "Combo_Month")->setCurrentText("December");
+        find<QPushButton>(d, "Button_ListMonth")->click();
+        auto *g = find<QTableWidget>(d, "Grid_CheckBankDeposits");
+        EXPECT_EQ(g->rowCount(), 31 + 1);
+        EXPECT_EQ(g->item(0, 0)->text(), "2026.12.01");
+        EXPECT_EQ(g->item(0, 1)->text(), "Kedd");
+        EXPECT_EQ(g->item(0, 2)->text(), "13 000 Ft") << "Bóly: the identified and the manual row";
+        EXPECT_EQ(g->item(0, 9)->text(), "1 000 Ft") << "S.Csekk";
+        EXPECT_EQ(g->item(30, 7)->text(), "2 000 000 Ft") << "OTP on the 31st";
+        EXPECT_EQ(g->item(4, 1)->text(), "Szombat");
+        EXPECT_NE(g->item(4, 2)->background(), g->item(3, 2)->background()) << "weekends are shaded";
+        EXPECT_EQ(g->item(31, 0)->text(), "Összesen");
+        EXPECT_EQ(g->item(31, 2)->text(), "13 000 Ft");
+        EXPECT_EQ(find<QLabel>(d, "Label_SumMonth")->text(), "2 014 000 Ft");
+        find<QComboBox>(d, "Combo_Month")->setCurrentText("Február");
+        find<QPushButton>(d, "Button_ListMonth")->click();
+        EXPECT_EQ(g->rowCount(), 28 + 1);
         return 0;
     });
     CSOPBEFIZNEW();
