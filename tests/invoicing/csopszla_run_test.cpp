@@ -196,3 +196,45 @@ TEST_F(CsopSzlaRun, BatchedReportMarksOnlyTheAbortedInvoice)
     EXPECT_EQ(number("SELECT COUNT(DISTINCT NavTransactionId) FROM invoiceheaders"), 3);
     EXPECT_EQ(number("SELECT COUNT(DISTINCT NavTransactionId, NavInvoiceIndex) FROM invoiceheaders"), 250);
 }
+
+// A reconnect loses the server lock: the run stops before the next
+// subscriber, and the next start finishes it.
+TEST_F(CsopSzlaRun, LostConnectionStopsTheRunAndTheNextStartFinishesIt)
+{
+    subscriber(320, city, "Posta");
+    subscriber(321, city, "Posta");
+    ASSERT_TRUE(csopSzlaTelepulesValaszt(period, city));
+    const std::string connection = std::to_string((long long)number("SELECT CONNECTION_ID()"));
+    CsopSzlaVisszajelzes fb;
+    fb.progress = [&](int done, int) {
+        if (done == 1)
+            QProcess::execute("mariadb", {"--socket", QString::fromStdString(test::serverSocket()), "-u", "root",
+                                          "-e", QString::fromStdString("KILL CONNECTION " + connection)});
+    };
+    const CsopSzlaEredmeny stopped = DO_CREATEINVOICES(settings(), fb);
+    EXPECT_EQ(stopped.outcome, CsopSzlaKimenet::Stopped);
+    EXPECT_EQ(stopped.invoices, 1);
+    EXPECT_EQ(rows("cities_for_invoices", "status=0"), 1);
+
+    const CsopSzlaEredmeny finished = DO_CREATEINVOICES(settings());
+    EXPECT_EQ(finished.outcome, CsopSzlaKimenet::Done) << finished.message.toStdString();
+    EXPECT_EQ(finished.invoices, 2);
+    EXPECT_EQ(rows("invoiceheaders", "UploadedToNAV=2"), 3);
+    EXPECT_EQ(rows("cities_for_invoices", "status=1 AND count_invoices=3 AND count_inv_posta=3"), 1);
+}
+
+// The answer to a batched upload is lost: the final check finds each
+// invoice with the authority and records its transaction and index.
+TEST_F(CsopSzlaRun, LostUploadAnswerIsSettledPerInvoice)
+{
+    subscriber(330, city, "Posta");
+    subscriber(331, city, "Posta");
+    nav().dropUploads(1);
+    ASSERT_TRUE(csopSzlaTelepulesValaszt(period, city));
+    const CsopSzlaEredmeny r = DO_CREATEINVOICES(settings());
+    EXPECT_EQ(r.outcome, CsopSzlaKimenet::Done) << r.message.toStdString();
+    EXPECT_EQ(nav().requestCount("manageInvoice"), 1);
+    EXPECT_EQ(rows("invoiceheaders", "UploadedToNAV=2 AND NavInvoiceStatus='DONE'"), 3);
+    EXPECT_EQ(number("SELECT COUNT(DISTINCT NavTransactionId, NavInvoiceIndex) FROM invoiceheaders"), 3);
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(NavInvoiceIndex ORDER BY bizszam) FROM invoiceheaders"), "1,2,3");
+}
