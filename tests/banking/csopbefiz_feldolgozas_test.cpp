@@ -5,6 +5,7 @@
 #include "banking/csopbefiz_feldolgozas.h"
 #include "tests/banking/csopbefiz_feldolgozas_fixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -108,6 +109,24 @@ TEST_F(ProcessingTab, ClerkMatchesCorrectsAndBooksTheDeposits)
               "manual|4567");
     EXPECT_EQ(grid()->rowCount(), 1) << "reloaded: only the foreign-marked row is still new";
     EXPECT_TRUE(shown("Button_ListaFrissites"));
+}
+
+TEST_F(ProcessingTab, InvoiceNumberSearchFindsTheSubscriberInTheChosenTable)
+{
+    exec("INSERT INTO invoices_archive (sub_id, biz, jel, tipus, nev, datum) VALUES "
+         "(4567, 'SZ-000123', 'S', 'SZAMLA', 'Szűcs Ágnes', '2025-01-05')");
+    deposit("bolyi.stm", 2, 8);
+    open();
+    auto *number = control<QLineEdit>("Edit_SzlaKeres");
+    auto *customers = control<QTableWidget>("Grid_Customers");
+    number->setText("SZ-000123");
+    EXPECT_EQ(customers->rowCount(), 0) << "not among the current invoices";
+    control<QCheckBox>("Check_Archiv")->setChecked(true);
+    number->setText("SZ-00012");
+    EXPECT_EQ(customers->rowCount(), 0) << "another number";
+    number->setText("SZ-000123");
+    ASSERT_EQ(customers->rowCount(), 1);
+    EXPECT_EQ(customers->item(0, 0)->text(), "4567");
 }
 
 TEST_F(ProcessingTab, SubscriberModeListsTheParkedDepositsOfTheRangeForItsSubscriber)
