@@ -68,10 +68,6 @@ QTableWidget *grid(QWidget *parent, const char *name, const QStringList &columns
     return g;
 }
 
-QStringList paymentKinds()
-{
-    return G.CSOPFIZ.isEmpty() ? GETSYSTEMTEXTTOARRAY("1", "T_Bank") : G.CSOPFIZ;
-}
 
 // The type a position of the payment kinds stands for ("" for the positions without a source).
 QString typeOfPosition(int position)
@@ -111,7 +107,7 @@ QWidget *fileListPanel(CsopBefiz &w, QWidget *page)
     col->addWidget(list);
     auto *typeRow = new QHBoxLayout;
     auto *kinds = named(new QComboBox(panel), "Combo_FizTip");
-    kinds->addItems(paymentKinds());
+    kinds->addItems(G.CSOPFIZ);  // loaded at login from T_Bank
     auto *set = named(new QPushButton(QStringLiteral("Beállít"), panel), "Button_SetType");
     typeRow->addWidget(kinds, 1);
     typeRow->addWidget(set);

@@ -2,7 +2,9 @@
 // the listed files, the archive's filters, and the subscriber mode.
 #include "banking/csopbefiz.h"
 #include "banking/refusalcodes.h"
+#include "data/globals.h"
 #include "data/sqlfunc.h"
+#include "shell/rendszer.h"
 #include "platform/paths.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/testdb.h"
@@ -56,11 +58,13 @@ protected:
         setHomeDir(drive.path());
         qputenv("KELVOS_DRIVE_ROOT", drive.path().toUtf8());
         scripted().clear();
+        G.CSOPFIZ = GETSYSTEMTEXTTOARRAY("1", "T_Bank");
     }
     void TearDown() override
     {
         setHomeDir(previousHome);
         qunsetenv("KELVOS_DRIVE_ROOT");
+        G.CSOPFIZ.clear();
     }
     void place(const QString &folder, const QString &fixture, const QString &name = {})
     {
