@@ -108,9 +108,9 @@ inline constexpr const char *kCsopSzlaLock = "kelvos-batch-invoicing";
 std::string runPeriodCondition(const CsopSzlaIdoszak &period, const std::string &alias);
 std::string sqlLikeEscape(const std::string &text);
 
-// kelvos-admin batch list|select|run|mark|print on the open main connection
-// with the tax authority settings loaded. Exit codes as CsopSzlaKimenet.
-// "batch print" is handed to the print tab's command.
+// kelvos-admin batch list|select|run|mark on the open main connection with
+// the tax authority settings loaded. Exit codes as CsopSzlaKimenet.
+// ("batch print" is the print tab's command, csopszla_nyomtat.h.)
 void addBatchOptions(QCommandLineParser &parser);
 int batchParancs(const QStringList &args, const QCommandLineParser &parser);
 

@@ -168,8 +168,6 @@ int batchParancs(const QStringList &args, const QCommandLineParser &p)
         return run(*period, p);
     if (sub == "mark")
         return mark(*period, p);
-    if (sub == "print")
-        return usage("A batch print még nem érhető el.");
     return usage("Ismeretlen batch parancs: " + sub);
 }
 
