@@ -428,6 +428,7 @@ TEST_F(MainWindow, EntriesNotBuiltYetSayWhichFunctionTheyWillRun)
         const char *function;
     };
     const Case cases[] = {
+        {{"&NAPI MUNKA", "Csoportos befizetések ÚJ!"}, "CSOPBEFIZNEW"},
         {{"&TÖRZSEK", "Adósság kezelés"}, "RECUP_INIT"},
         {{"&RIPORTOK", "Egyenleg adatok", "Részletes egyenleg közlő"}, "REGYENLEG"},
         {{"&RIPORTOK", "Fogyasztási statisztikák", "Részletes telefon számla"}, "RTELSZLARESZLETES"},
@@ -570,12 +571,8 @@ TEST_F(MainWindow, OlderGroupPaymentWindowLeadsToTheNewOne)
         next->click();
         return w.result();
     });
-    scripted().modals.push_back([](QDialog &w) {
-        EXPECT_EQ(w.objectName(), "CsopBefizNew");
-        return 0;
-    });
     trigger({"&NAPI MUNKA", "Csoportos befizetések"});
-    EXPECT_TRUE(scripted().messages.isEmpty()) << joined(scripted().messages);
+    EXPECT_EQ(joined(scripted().messages), joined(QStringList{underway("CSOPBEFIZNEW")}));
 }
 
 TEST_F(MainWindow, AlertPictureOpensTheOpenEvents)
