@@ -428,7 +428,6 @@ TEST_F(MainWindow, EntriesNotBuiltYetSayWhichFunctionTheyWillRun)
         const char *function;
     };
     const Case cases[] = {
-        {{"&NAPI MUNKA", "Csoportos befizetések ÚJ!"}, "CSOPBEFIZNEW"},
         {{"&TÖRZSEK", "Adósság kezelés"}, "RECUP_INIT"},
         {{"&RIPORTOK", "Egyenleg adatok", "Részletes egyenleg közlő"}, "REGYENLEG"},
         {{"&RIPORTOK", "Fogyasztási statisztikák", "Részletes telefon számla"}, "RTELSZLARESZLETES"},
@@ -452,7 +451,7 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
         QStringList messages;
     };
     const Case cases[] = {
-        {"00110021", {}},
+        {"00110021", {underway("CSOPSZLAKESZ")}},
         {"00120021", {}},
         {"00130021", {kNoRight, kNoRight, kNoRight}},
         {"", {}},
@@ -462,20 +461,16 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
         scripted().messages.clear();
         if (QString(c.rights) != "00110021")  // at level 1 this one reads the database (own test)
             trigger({"&NAPI MUNKA", "Kézbesítési módok számossága"});
-        const bool levelOne = QString(c.rights) == "00110021";
-        QStringList opened;
-        const auto record = [&opened](QDialog &w) {
-            opened << w.objectName();
-            return 0;
-        };
-        if (levelOne)
-            scripted().modals.push_back(record);
         trigger({"&NAPI MUNKA", "Csoportos számla készítés"});
-        if (levelOne)
-            scripted().modals.push_back(record);
+        QString opened;
+        if (QString(c.rights) == "00110021")
+            scripted().modals.push_back([&opened](QDialog &w) {
+                opened = w.objectName();
+                return 0;
+            });
         trigger({"&NAPI MUNKA", "Számlák NAV-os állapota"});
         EXPECT_EQ(joined(scripted().messages), joined(c.messages)) << c.rights;
-        EXPECT_EQ(opened, levelOne ? QStringList({"CsopSzlaKesz", "CheckInvoicesFromNav"}) : QStringList()) << c.rights;
+        EXPECT_EQ(opened, QString(c.rights) == "00110021" ? "CheckInvoicesFromNav" : "") << c.rights;
     }
     // On another computer a user allowed to invoice is refused, with the computer named.
     user("kati", "00110021");
@@ -571,8 +566,12 @@ TEST_F(MainWindow, OlderGroupPaymentWindowLeadsToTheNewOne)
         next->click();
         return w.result();
     });
+    scripted().modals.push_back([](QDialog &w) {
+        EXPECT_EQ(w.objectName(), "CsopBefizNew");
+        return 0;
+    });
     trigger({"&NAPI MUNKA", "Csoportos befizetések"});
-    EXPECT_EQ(joined(scripted().messages), joined(QStringList{underway("CSOPBEFIZNEW")}));
+    EXPECT_TRUE(scripted().messages.isEmpty()) << joined(scripted().messages);
 }
 
 TEST_F(MainWindow, AlertPictureOpensTheOpenEvents)
