@@ -451,7 +451,7 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
         QStringList messages;
     };
     const Case cases[] = {
-        {"00110021", {underway("CSOPSZLAKESZ")}},
+        {"00110021", {}},
         {"00120021", {}},
         {"00130021", {kNoRight, kNoRight, kNoRight}},
         {"", {}},
@@ -461,16 +461,20 @@ TEST_F(MainWindow, RightOneItemsActOnlyAtLevelOne)
         scripted().messages.clear();
         if (QString(c.rights) != "00110021")  // at level 1 this one reads the database (own test)
             trigger({"&NAPI MUNKA", "Kézbesítési módok számossága"});
+        const bool levelOne = QString(c.rights) == "00110021";
+        QStringList opened;
+        const auto record = [&opened](QDialog &w) {
+            opened << w.objectName();
+            return 0;
+        };
+        if (levelOne)
+            scripted().modals.push_back(record);
         trigger({"&NAPI MUNKA", "Csoportos számla készítés"});
-        QString opened;
-        if (QString(c.rights) == "00110021")
-            scripted().modals.push_back([&opened](QDialog &w) {
-                opened = w.objectName();
-                return 0;
-            });
+        if (levelOne)
+            scripted().modals.push_back(record);
         trigger({"&NAPI MUNKA", "Számlák NAV-os állapota"});
         EXPECT_EQ(joined(scripted().messages), joined(c.messages)) << c.rights;
-        EXPECT_EQ(opened, QString(c.rights) == "00110021" ? "CheckInvoicesFromNav" : "") << c.rights;
+        EXPECT_EQ(opened, levelOne ? QStringList({"CsopSzlaKesz", "CheckInvoicesFromNav"}) : QStringList()) << c.rights;
     }
     // On another computer a user allowed to invoice is refused, with the computer named.
     user("kati", "00110021");
