@@ -145,6 +145,7 @@ TEST_F(CsopSzlaWindow, ASettlementChosenInvoicedPrintedAndCountedThroughTheWindo
     EXPECT_TRUE(scripted().messages.contains(
         "Ha ellenőrizte a NAV szerverek állapotát, akkor jelölje be a pipát és mehet a számlázás. Addig nem!"));
     EXPECT_TRUE(scripted().messages.filter("Kész, 1 db számla készült!").size() == 1);
+    EXPECT_TRUE(scripted().log.contains("wait:Település: Mohács (1)")) << scripted().log.join(" | ").toStdString();
     EXPECT_EQ(scripted().messages.last(), "         1 db számla került nyomtatásra");
     EXPECT_EQ(QDir(pdf.path()).entryList({"*.pdf"}).size(), 1);
     EXPECT_EQ(number("SELECT nyomtatva FROM invoiceheaders"), 1);
