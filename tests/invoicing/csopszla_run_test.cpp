@@ -238,3 +238,21 @@ TEST_F(CsopSzlaRun, LostUploadAnswerIsSettledPerInvoice)
     EXPECT_EQ(number("SELECT COUNT(DISTINCT NavTransactionId, NavInvoiceIndex) FROM invoiceheaders"), 3);
     EXPECT_EQ(text("SELECT GROUP_CONCAT(NavInvoiceIndex ORDER BY bizszam) FROM invoiceheaders"), "1,2,3");
 }
+
+// Companies are asked from the taxpayer register: a registered one is
+// invoiced; one the register does not know (no name comes back) and a
+// malformed tax number are skipped and logged.
+TEST_F(CsopSzlaRun, TaxNumbersAreCheckedAgainstTheRegister)
+{
+    exec("UPDATE subs SET tipus='CÉG', adoszam='13579241-2-13' WHERE id=" + sub);
+    subscriber(340, city, "Posta");
+    exec("UPDATE subs SET tipus='CÉG', adoszam='87654321-2-13' WHERE id=340");
+    subscriber(341, city, "Posta");
+    exec("UPDATE subs SET tipus='CÉG', adoszam='1234' WHERE id=341");
+    ASSERT_TRUE(csopSzlaTelepulesValaszt(period, city));
+    const CsopSzlaEredmeny r = DO_CREATEINVOICES(settings());
+    EXPECT_EQ(r.invoices, 1);
+    EXPECT_EQ(rows("invoiceheaders", "sub_id=" + sub + " AND adoszam='13579241-2-13'"), 1);
+    EXPECT_EQ(rows("system_events", "sub_id=340 AND msg LIKE 'Error #3 - Csoportos számla készítésnél a(z) #340 %a név mező üres%'"), 1);
+    EXPECT_EQ(rows("system_events", "sub_id=341 AND msg='Error #1 - elofizeto(-ben)::isValidTaxNumberFormat(1234) -> FALSE'"), 1);
+}
