@@ -2,16 +2,12 @@
 // busy flag and closing with manual work.
 #include "banking/csopbefiz.h"
 
+#include "banking/csopbefiz_feldolgozas.h"
 #include "banking/mandates.h"
 #include "desk/pult.h"
 #include "desk/pult_controls.h"
 #include "platform/ui.h"
 #include "shell/start.h"
-
-#if __has_include("banking/csopbefiz_feldolgozas.h")
-#include "banking/csopbefiz_feldolgozas.h"
-#define KELVOS_HAS_FELDOLGOZAS 1
-#endif
 
 #include <QDateEdit>
 #include <QDialog>
@@ -58,16 +54,6 @@ private:
     CsopBefiz &state_;
 };
 
-QWidget *processingPage(CsopBefiz &w)
-{
-#ifdef KELVOS_HAS_FELDOLGOZAS
-    return buildFeldolgozasTab(w);
-#else
-    (void)w;
-    return new QWidget;
-#endif
-}
-
 // "Befizetés keresése adott intervallumban": the two pickers of the subscriber mode.
 QGroupBox *dateFrame(CsopBefiz &w, QWidget *parent)
 {
@@ -104,7 +90,7 @@ void build(CsopBefiz &w, QDialog &dialog)
     w.tabs = new QTabWidget(&dialog);
     w.tabs->setObjectName("Tab_Main");
     w.tabs->addTab(buildImportTab(w), QStringLiteral("Importálás"));
-    w.tabs->addTab(processingPage(w), QStringLiteral("Feldolgozás"));
+    w.tabs->addTab(buildFeldolgozasTab(w), QStringLiteral("Feldolgozás"));
     w.tabs->addTab(buildArchiveTab(w), QStringLiteral("Archívum"));
     outer->addWidget(w.tabs);
     if (w.subscriberMode()) {
