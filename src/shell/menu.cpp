@@ -6,6 +6,7 @@
 #include "data/sqllog.h"
 #include "desk/pult.h"
 #include "desk/registers.h"
+#include "invoicing/csopszla_window.h"
 #include "platform/ui.h"
 #include "shell/infocegadatok.h"
 #include "shell/jelszocsere.h"
@@ -60,7 +61,7 @@ std::vector<MenuEntry> makeTable()
         item("PDF számla igénylések", "BRW_PDFINVOICEREQUESTS", nullptr),
         sep(),
         item("Kézbesítési módok számossága", "KEZBESITESIMODOKSZAMOSSAGA", KEZBESITESIMODOKSZAMOSSAGA, Gate::Right1),
-        item("Csoportos számla készítés", "CSOPSZLAKESZ", nullptr, Gate::Right1),
+        item("Csoportos számla készítés", "CSOPSZLAKESZ", CSOPSZLAKESZ, Gate::Right1),
         sep(),
         item("Számlák NAV-os állapota", "CHECKINVOICESFROMNAV", [] { CHECKINVOICESFROMNAV(); }, Gate::Right1),
 
