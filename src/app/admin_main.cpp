@@ -333,6 +333,20 @@ bool connectForNav(const Connect &c)
     return true;
 }
 
+// Opens the main connection (with the tax authority settings when `forNav`)
+// and takes the acting user from --as ("kelvos-admin" when not given); false,
+// with the reason on standard error, when the database is not there.
+bool openForCommand(const Connect &c, const QCommandLineParser &p, bool forNav)
+{
+    if (!(forNav ? connectForNav(c) : connectMain(c)) || !G.OSERVER) {
+        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        return false;
+    }
+    if (p.isSet("as"))
+        G.AUSER.login = p.value("as").trimmed().toStdString();
+    return true;
+}
+
 int navCommand(const QStringList &args, const Connect &c)
 {
     if (args.size() < 2)
@@ -414,10 +428,8 @@ int refreshDeskCommand(const Connect &c)
 int paymentCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
     ui::setBackend(ui::makeConsoleBackend({}, true));
-    if (!connectMain(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, false))
         return 2;
-    }
     const BefizParancsOpciok o{p.value("date"), p.value("type"), p.value("remark"), p.value("receipt"),
                                p.value("out"),  p.value("upto"), p.isSet("type"),   p.isSet("remark"),
                                p.isSet("archive")};
@@ -429,10 +441,8 @@ int deskPageCommand(const QStringList &args, const QCommandLineParser &p, const 
 {
     if (args.size() != 2)
         return usage();
-    if (!connectForNav(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, true))
         return 2;
-    }
     if (args[0] == "desk-tree")
         return deskTreeCommand(args[1], p.isSet("expired"));
     return accountCommand(args[1], p.isSet("archive"), p.value("order"));
@@ -462,12 +472,8 @@ int printCommand(const QStringList &args, const QCommandLineParser &p, const Con
 // credit and void-payment: as the desk does them, acting as --as (default "kelvos-admin").
 int creditCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
-    if (!connectForNav(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, true))
         return 2;
-    }
-    if (p.isSet("as"))
-        G.AUSER.login = p.value("as").trimmed().toStdString();
     ui::setBackend(ui::makeConsoleBackend({}, true));
     return jovairParancs(args, {p.isSet("recovery-confirmed")});
 }
@@ -477,22 +483,16 @@ int pdfResendAdmin(const QStringList &args, const QCommandLineParser &p, const C
 {
     if (args.size() != 2)
         return usage();
-    if (!connectForNav(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, true))
         return 2;
-    }
-    if (p.isSet("as"))
-        G.AUSER.login = p.value("as").trimmed().toStdString();
     return pdfResendCommand(args[1]);
 }
 
 // invoice: the single invoice through the window's functions, with the tax authority settings.
 int invoiceCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
-    if (!connectForNav(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, true))
         return 2;
-    }
     return invoiceParancs(args, p);
 }
 
@@ -500,12 +500,8 @@ int invoiceCommand(const QStringList &args, const QCommandLineParser &p, const C
 int ugiroCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
     ui::setBackend(ui::makeConsoleBackend({}, true));
-    if (!connectMain(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, false))
         return 2;
-    }
-    if (p.isSet("as"))
-        G.AUSER.login = p.value("as").trimmed().toStdString();
     return ugiroParancs(args, {p.value("due"), p.value("folder"), p.value("subs"), p.isSet("subs"), p.isSet("replace")});
 }
 
@@ -515,10 +511,8 @@ int bankFileCommand(const QStringList &args, const QCommandLineParser &p, const 
     if (args.size() != 2)
         return usage();
     ui::setBackend(ui::makeConsoleBackend({}, true));
-    if (!connectMain(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, false))
         return 2;
-    }
     BankFileParancsOpciok o{p.value("type"), p.isSet("fields"), p.isSet("identify"), {}};
     if (p.isSet("date")) {
         o.processingDay = QDate::fromString(p.value("date").trimmed(), "yyyy.MM.dd");
@@ -532,11 +526,8 @@ int bankFileCommand(const QStringList &args, const QCommandLineParser &p, const 
 int matchDepositsCommand(const QCommandLineParser &p, const Connect &c)
 {
     ui::setBackend(ui::makeConsoleBackend([](const QString &, const QString &) { return true; }, false));
-    if (!connectMain(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, false))
         return 2;
-    }
-    G.AUSER.login = p.isSet("as") ? p.value("as").trimmed().toStdString() : std::string("kelvos-admin");
     return matchDeposits({p.value("sub"), p.value("from"), p.value("to"), p.value("date"), p.values("assign"),
                           p.values("set"), p.isSet("save")});
 }
@@ -545,12 +536,8 @@ int matchDepositsCommand(const QCommandLineParser &p, const Connect &c)
 int importDepositsCommand(const QStringList &args, const QCommandLineParser &p, const Connect &c)
 {
     ui::setBackend(ui::makeConsoleBackend({}, true));
-    if (!connectMain(c) || !G.OSERVER) {
-        std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+    if (!openForCommand(c, p, false))
         return 2;
-    }
-    if (p.isSet("as"))
-        G.AUSER.login = p.value("as").trimmed().toStdString();
     return importDepositsParancs(args.mid(1), p.value("type"));
 }
 
@@ -638,10 +625,8 @@ int main(int argc, char **argv)
     if (command == "pdf-resend")
         return pdfResendAdmin(args, p, c);
     if (command == "batch") {
-        if (!connectForNav(c) || !G.OSERVER) {
-            std::fprintf(stderr, "Nem sikerült kapcsolódni az adatbázishoz: %s\n", c.names.main.c_str());
+        if (!openForCommand(c, p, true))
             return 2;
-        }
         if (args.value(1) == "print")
             return batchPrintCommand(p);
         return batchParancs(args, p);
