@@ -47,14 +47,14 @@ class FilesLock {
 public:
     explicit FilesLock(int waitSeconds)
     {
-        Result r = SQL("SELECT GET_LOCK('" + std::string(kFilesLock) + "', " + std::to_string(std::max(waitSeconds, 0))
+        Result r = SQL("SELECT GET_LOCK(" + serverLockName(kFilesLock) + ", " + std::to_string(std::max(waitSeconds, 0))
                        + ") AS got");
         held_ = !r.NETERR() && r.LASTREC() == 1 && r.GETROW(1).num("got") == 1;
     }
     ~FilesLock()
     {
         if (held_)
-            SQL("SELECT RELEASE_LOCK('" + std::string(kFilesLock) + "')");
+            SQL("SELECT RELEASE_LOCK(" + serverLockName(kFilesLock) + ")");
     }
     FilesLock(const FilesLock &) = delete;
     FilesLock &operator=(const FilesLock &) = delete;

@@ -16,7 +16,7 @@ namespace kelvos {
 
 namespace {
 
-const char *const kLock = "'kelvos-deposit-save'";
+const char *const kLock = "kelvos-deposit-save";
 constexpr int kLockWaitSeconds = 3;
 constexpr int kCommentWidth = 255;
 constexpr int kMegjWidth = 100;
@@ -255,7 +255,7 @@ MentesEredmeny mentesBankiBefizetesek(std::vector<DepositSor> &rows, const QDate
                                       const MentesHaladas &progress)
 {
     MentesEredmeny result;
-    Result lock = SQL(std::string("SELECT GET_LOCK(") + kLock + ", " + std::to_string(kLockWaitSeconds)
+    Result lock = SQL("SELECT GET_LOCK(" + serverLockName(kLock) + ", " + std::to_string(kLockWaitSeconds)
                       + ") AS got");
     if (lock.NETERR() || lock.GETROW(1).FIELDGET("got").integer() != 1) {
         result.busy = true;
@@ -270,7 +270,7 @@ MentesEredmeny mentesBankiBefizetesek(std::vector<DepositSor> &rows, const QDate
         saveRow(rows[size_t(i)], processingDay, result);
     }
     SQL("SET @csoportos=''");
-    SQL(std::string("SELECT RELEASE_LOCK(") + kLock + ")");
+    SQL("SELECT RELEASE_LOCK(" + serverLockName(kLock) + ")");
     return result;
 }
 

@@ -19,6 +19,11 @@ namespace kelvos {
 std::string sqlEscape(std::string_view text);
 // The text escaped and between single quotes.
 std::string sqlQuote(std::string_view text);
+// The name of a named server lock (GET_LOCK) of the current database, as an
+// expression: lock names are shared by every database of a server, so the
+// name carries the database's ("name@database") and the test and production
+// databases of one server never wait for each other.
+std::string serverLockName(std::string_view name);
 // A date literal 'yyyy.mm.dd', or NULL for the empty date.
 std::string sqlDate(const QDate &date);
 // A value as a statement literal: text quoted, number as decimal text, date as

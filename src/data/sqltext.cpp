@@ -30,6 +30,11 @@ std::string sqlEscape(std::string_view text)
     return out;
 }
 
+std::string serverLockName(std::string_view name)
+{
+    return "CONCAT(" + sqlQuote(std::string(name) + "@") + ", DATABASE())";
+}
+
 std::string sqlQuote(std::string_view text)
 {
     return "'" + sqlEscape(text) + "'";

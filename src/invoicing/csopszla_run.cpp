@@ -40,19 +40,19 @@ std::string field(const Row &row, std::string_view name)
 
 bool holdsLock()
 {
-    Result r = SQL(std::string("SELECT IS_USED_LOCK('") + kCsopSzlaLock + "') = CONNECTION_ID() AS own");
+    Result r = SQL("SELECT IS_USED_LOCK(" + serverLockName(kCsopSzlaLock) + ") = CONNECTION_ID() AS own");
     return !r.NETERR() && r.LASTREC() == 1 && r.GETROW(1).num("own") == 1;
 }
 
 bool takeLock()
 {
-    Result r = SQL(std::string("SELECT GET_LOCK('") + kCsopSzlaLock + "', 0) AS got");
+    Result r = SQL("SELECT GET_LOCK(" + serverLockName(kCsopSzlaLock) + ", 0) AS got");
     return !r.NETERR() && r.LASTREC() == 1 && r.GETROW(1).num("got") == 1;
 }
 
 void releaseLock()
 {
-    SQL(std::string("DO RELEASE_LOCK('") + kCsopSzlaLock + "')");
+    SQL("DO RELEASE_LOCK(" + serverLockName(kCsopSzlaLock) + ")");
 }
 
 struct RunRow {

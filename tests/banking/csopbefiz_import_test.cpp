@@ -147,9 +147,12 @@ TEST_F(DepositImport, BusyLockAndAFileAnotherWorkstationTook)
 {
     const QString path = place("Bank", "bolyi.stm");
     QProcess holder;  // another workstation importing: it holds the files lock for a while
-    holder.start("mariadb", {"--socket", QString::fromStdString(serverSocket()), "-u", "root", "-e",
-                             "SELECT GET_LOCK('kelvos-bankfiles', 0); SELECT SLEEP(4);"});
-    for (int i = 0; i < 50 && SQL("SELECT IS_USED_LOCK('kelvos-bankfiles') IS NULL AS c").GETROW(1).num("c") == 1; ++i)
+    holder.start("mariadb", {"--socket", QString::fromStdString(serverSocket()), "-u", "root", "-D",
+                             QString::fromStdString(db.name()), "-e",
+                             QString::fromStdString("SELECT GET_LOCK(" + serverLockName("kelvos-bankfiles")
+                                                    + ", 0); SELECT SLEEP(4);")});
+    for (int i = 0; i < 50 && SQL("SELECT IS_USED_LOCK(" + serverLockName("kelvos-bankfiles") + ") IS NULL AS c")
+                                      .GETROW(1).num("c") == 1; ++i)
         QThread::msleep(100);
     const ImportResult busy = IMPORTCSVTOTABLE(path, QStringLiteral("BÓLYI TKSZ"), 1);
     EXPECT_EQ(busy.outcome, ImportOutcome::Busy);

@@ -189,9 +189,12 @@ TEST_F(DepositSave, ASecondSaveWhileTheLockIsHeldSavesNothing)
 {
     const long long id = deposit("bolyi.stm", 2, 2);
     QProcess holder;
-    holder.start("mariadb", {"--socket", QString::fromStdString(serverSocket()), "--user", "root", "-e",
-                             "SELECT GET_LOCK('kelvos-deposit-save', 0); SELECT SLEEP(30);"});
-    for (int i = 0; i < 100 && value("SELECT IS_USED_LOCK('kelvos-deposit-save') IS NOT NULL") != "1"; ++i)
+    holder.start("mariadb", {"--socket", QString::fromStdString(serverSocket()), "--user", "root", "-D",
+                             QString::fromStdString(db.name()), "-e",
+                             QString::fromStdString("SELECT GET_LOCK(" + serverLockName("kelvos-deposit-save")
+                                                    + ", 0); SELECT SLEEP(30);")});
+    for (int i = 0; i < 100 && value("SELECT IS_USED_LOCK(" + serverLockName("kelvos-deposit-save") + ") IS NOT NULL") != "1";
+         ++i)
         QThread::msleep(50);
     std::vector<DepositSor> rows = loaded();
     scripted().answers = {true};

@@ -155,10 +155,11 @@ TEST_F(CsopSzlaRun, RefusalsLeaveEverythingAsItWas)
 
     // Another workstation's run holds the lock.
     QProcess other;
-    other.start("mariadb", {"--socket", QString::fromStdString(test::serverSocket()), "-u", "root", "-e",
-                            QString("SELECT GET_LOCK('") + kCsopSzlaLock + "', 0), SLEEP(2)"});
+    other.start("mariadb", {"--socket", QString::fromStdString(test::serverSocket()), "-u", "root", "-D",
+                            QString::fromStdString(db.name()), "-e",
+                            QString::fromStdString("SELECT GET_LOCK(" + serverLockName(kCsopSzlaLock) + ", 0), SLEEP(2)")});
     ASSERT_TRUE(other.waitForStarted());
-    for (int i = 0; i < 50 && number(std::string("SELECT IS_FREE_LOCK('") + kCsopSzlaLock + "')") == 1; ++i)
+    for (int i = 0; i < 50 && number("SELECT IS_FREE_LOCK(" + serverLockName(kCsopSzlaLock) + ")") == 1; ++i)
         QThread::msleep(50);
     const CsopSzlaEredmeny locked = DO_CREATEINVOICES(settings());
     EXPECT_EQ(locked.outcome, CsopSzlaKimenet::Locked);
