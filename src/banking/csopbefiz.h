@@ -5,6 +5,7 @@
 // save steps here so that the import and the closing can call them.
 
 #include <QDate>
+#include <QDialog>
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class QDialog;
 class QDateEdit;
 class QTabWidget;
 class QWidget;
@@ -122,5 +122,18 @@ QString importSummary(const ImportResult &result);
 QString depositArchiveName(const QString &fileName, const std::string &archiveCode, const QDateTime &when);
 // Appends a line to "Bank\log\yyyy_mm_error.log".
 void BANKDEPOSITERRORLOG(const std::string &line);
+
+// The tabs' controls: named when made, found by name in the open window.
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+template <typename W>
+W *child(const CsopBefiz &w, const char *name)
+{
+    return w.window ? w.window->findChild<W *>(name) : nullptr;
+}
 
 }  // namespace kelvos

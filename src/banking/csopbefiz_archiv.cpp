@@ -55,19 +55,6 @@ const char *const kBanks[] = {"BÓLYI TKSZ", "BOROTA TKSZ", "MECSEKVIDÉKE TKSZ"
 
 enum Column { kId, kSub, kCustomer, kDate, kAmount, kStatus, kBankId, kBank, kCreated, kRecord, kFile };
 
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-template <typename W>
-W *child(const CsopBefiz &w, const char *name)
-{
-    return w.window ? w.window->findChild<W *>(name) : nullptr;
-}
-
 QString typed(const CsopBefiz &w, const char *name)
 {
     const auto *edit = child<QLineEdit>(w, name);

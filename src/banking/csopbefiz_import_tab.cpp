@@ -42,19 +42,6 @@ const char *const kMonths[] = {"Január", "Február", "Március",   "Április", 
 // By QDate::dayOfWeek() % 7 (Sunday first).
 const char *const kWeekdays[] = {"Vasárnap", "Hétfo", "Kedd", "Szerda", "Csütörtök", "Péntek", "Szombat"};
 
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-template <typename W>
-W *child(const CsopBefiz &w, const char *name)
-{
-    return w.window ? w.window->findChild<W *>(name) : nullptr;
-}
-
 QTableWidget *grid(QWidget *parent, const char *name, const QStringList &columns, const QList<int> &widths)
 {
     auto *g = named(new QTableWidget(0, int(columns.size()), parent), name);
