@@ -15,6 +15,7 @@
 // the end. It reads the server's general log for one save, so nothing else
 // should use the server meanwhile.
 #include "bench/bench_support.h"
+#include "bench/bench_standin.h"
 #include "admin/dbinit.h"
 #include "data/connection.h"
 #include "data/globals.h"
@@ -168,20 +169,14 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     setHomeDir(home.path());
 
-    const std::string cert = (home.path() + "/sim.pem").toStdString(), key = (home.path() + "/sim.key").toStdString();
-    if (!sim::writeSelfSignedCertificate(cert, key, "127.0.0.1")) {
-        std::fprintf(stderr, "no certificate for the stand-in\n");
+    const std::optional<sim::SimConfig> config = bench::tlsStandIn(home.path());
+    if (!config)
         return 1;
-    }
-    sim::SimConfig config;
-    config.tlsCert = cert;
-    config.tlsKey = key;
-    sim::Sim site(config);
+    sim::Sim site(*config);
     if (!site.start()) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
-    setInstallSetting(QStringLiteral("http/ca_file"), QString::fromStdString(cert));
 
     admin::DatabaseNames names;
     names.main = kDatabase;

@@ -18,6 +18,7 @@
 // end. It counts statements from the server's global status, so nothing else
 // should use the server meanwhile.
 #include "bench/bench_support.h"
+#include "bench/bench_standin.h"
 #include "admin/dbinit.h"
 #include "data/connection.h"
 #include "data/globals.h"
@@ -202,20 +203,14 @@ int main(int argc, char **argv)
     setHomeDir(home.path());
 
     // The stand-in over HTTPS with a certificate of its own, trusted through the installation setting.
-    const std::string cert = (home.path() + "/sim.pem").toStdString(), key = (home.path() + "/sim.key").toStdString();
-    if (!sim::writeSelfSignedCertificate(cert, key, "127.0.0.1")) {
-        std::fprintf(stderr, "no certificate for the stand-in\n");
+    const std::optional<sim::SimConfig> config = bench::tlsStandIn(home.path());
+    if (!config)
         return 1;
-    }
-    sim::SimConfig config;
-    config.tlsCert = cert;
-    config.tlsKey = key;
-    sim::Sim site(config), floorSite(config), freshSite(config);
+    sim::Sim site(*config), floorSite(*config), freshSite(*config);
     if (!site.start() || !floorSite.start() || !freshSite.start()) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
-    setInstallSetting(QStringLiteral("http/ca_file"), QString::fromStdString(cert));
 
     admin::DatabaseNames names;
     names.main = kDatabase;
@@ -258,7 +253,7 @@ int main(int argc, char **argv)
     std::vector<double> floor;
     for (int r = 0; r < o.runs; ++r) {
         const std::vector<double> ms =
-            floorRun(floorSite.baseUrl(), cert, 700001 + r * o.invoices, o.invoices);
+            floorRun(floorSite.baseUrl(), config->tlsCert, 700001 + r * o.invoices, o.invoices);
         if (int(ms.size()) != o.invoices) {
             std::fprintf(stderr, "the minimal client's run %d stopped after %zu invoices\n", r + 1, ms.size());
             return 1;
@@ -268,7 +263,7 @@ int main(int argc, char **argv)
     std::vector<double> fresh;
     for (int r = 0; r < o.runs; ++r) {
         const std::vector<double> ms =
-            floorRun(freshSite.baseUrl(), cert, 700001 + r * o.invoices, o.invoices, true);
+            floorRun(freshSite.baseUrl(), config->tlsCert, 700001 + r * o.invoices, o.invoices, true);
         fresh.insert(fresh.end(), ms.begin(), ms.end());
     }
     const double median = percentile(all, 0.5), floorMedian = percentile(floor, 0.5);
