@@ -1,4 +1,5 @@
 // The statement function, its retries and the value kinds, against the real server.
+#include "tests/support/loopback_listener.h"
 #include "data/connection.h"
 #include "data/globals.h"
 #include "data/sqlfunc.h"
@@ -277,15 +278,7 @@ class FreezableRelay {
 public:
     FreezableRelay()
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        listen(listener_, 16);
-        socklen_t len = sizeof addr;
-        getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        listener_ = test::loopbackListener(port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~FreezableRelay()

@@ -4,6 +4,7 @@
 // after the server answered it (committed, but the client never hears so).
 // Either way the client sees a connection lost during COMMIT.
 
+#include "tests/support/loopback_listener.h"
 #include "tests/support/testdb.h"
 
 #include <arpa/inet.h>
@@ -28,15 +29,7 @@ public:
     enum class Cut { BeforeCommit, AfterCommit };
     explicit CommitCuttingRelay(Cut cut) : cut_(cut)
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        listen(listener_, 16);
-        socklen_t len = sizeof addr;
-        getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        listener_ = loopbackListener(port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~CommitCuttingRelay()
